@@ -1,0 +1,167 @@
+#pragma once
+
+#include "layout/BlankLayout.h"
+#include "render/DrawState.h"
+
+#include <QEvent>
+#include <QMainWindow>
+
+#include <array>
+
+class QAbstractButton;
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+
+namespace dudavavo {
+
+class TBandMenu;
+class TPreviewPanel;
+class TRibbonTabBar;
+
+// The main window: owns everything a run needs (layout, drawing state, and
+// later the graduates, shared data and fonts) and wires every command.
+class TMainF : public QMainWindow {
+    Q_OBJECT
+public:
+    // Posted by the layout dialog after it changed the layout; handled when the
+    // queue reaches it, so the dialog's own handler has finished by then.
+    static constexpr QEvent::Type WM_BLANKCHANGED = QEvent::Type(6579);
+    static constexpr int StatusPanelCount = 5;
+
+    explicit TMainF(QWidget* parent = nullptr);
+    ~TMainF() override;
+
+    // --- State of the run ---
+    QString ImportedSheetFile; // the sheet imported last; empty before the first import
+    bool StopRequested = false;
+    TBlankLayout BlankLayout;
+    TDrawState DrawState;
+
+    // --- Commands ---
+    QAction* acSharedData = nullptr;
+    QAction* acOpenTemplate = nullptr;
+    QAction* acImportFromExcel = nullptr;
+    QAction* acBlankSettings = nullptr;
+    QAction* acBlankAppearance = nullptr;
+    QAction* acUndo = nullptr;
+    QAction* acOpenBlank = nullptr;
+    QAction* acSaveBlankSettings = nullptr;
+    QAction* acRestoreDefaultBlank = nullptr;
+    QAction* acFonts = nullptr;
+    QAction* acPrint = nullptr;
+    QAction* acSelectPrinter = nullptr;
+    QAction* acShowPartialPrintPanel = nullptr;
+    QAction* acPrintSeriaNumb = nullptr;
+    QAction* acPrintFIO = nullptr;
+    QAction* acPrintSchoolName = nullptr;
+    QAction* acPrintProfession = nullptr;
+    QAction* acPrintMarks = nullptr;
+    QAction* acPrintQual = nullptr;
+    QAction* acPrintChiefs = nullptr;
+    QAction* acPrintDateRegNum = nullptr;
+    QAction* acHelp = nullptr;
+    QAction* acCheckUpdate = nullptr;
+    QAction* acShowAbout = nullptr;
+    QList<QAction*> ActionList32; // every command above, in table order
+
+    // --- Ribbon ---
+    TRibbonTabBar* sPageControl1 = nullptr;
+    QStackedWidget* RibbonPages = nullptr;
+    QWidget* tshMenu = nullptr;
+    QWidget* tshData = nullptr;
+    QWidget* tshMaket = nullptr;
+    QWidget* tshPrint = nullptr;
+    QWidget* tshHelp = nullptr;
+    QCheckBox* cbBlankAppearance = nullptr;
+    QToolButton* btnFonts = nullptr;
+    QLabel* lblModified = nullptr;
+    QCheckBox* cbAutoNext = nullptr;
+    QToolButton* btnPrint = nullptr;
+    QToolButton* btnSelectPrinter = nullptr;
+    QToolButton* btnShowPartialPrintPanel = nullptr;
+    QCheckBox* cbAutoCheckUpdate = nullptr;
+    QToolButton* btnCheckUpdate = nullptr;
+
+    // --- Columns and preview ---
+    QWidget* PanelLeft = nullptr;
+    QListWidget* lbPupils = nullptr;
+    QWidget* PanelRight = nullptr;
+    QLabel* lblHelp1 = nullptr;
+    QLabel* lblHelp2 = nullptr;
+    QScrollArea* PreviewScroll = nullptr;
+    TPreviewPanel* PanelPreview = nullptr;
+    std::array<QLabel*, StatusPanelCount> StatusPanels{};
+
+    // --- Wait panel ---
+    QFrame* WaitPanel = nullptr;
+    QLabel* lblWaitStatus = nullptr;
+    QProgressBar* sProgressBar = nullptr;
+    QLabel* lblDownloadDetailes = nullptr;
+    QPushButton* btnStop = nullptr;
+
+    // --- Menus ---
+    TBandMenu* MainMenu = nullptr;
+    QMenu* MainPopupMenu = nullptr;
+    QAction* mAllowDopBottomRow = nullptr;
+    QAction* mAllowDopTopRow = nullptr;
+    QAction* mExit = nullptr;
+
+    QTimer* UpdateTimer = nullptr;
+
+    // --- Operations offered to the rest of the program ---
+    void UpdateTitle();
+    void ShowHelp(const QStringList& texts);
+    void ShowWait(bool visible, const QString& status = QString());
+    QString StatusText(int panel) const;
+    void SetStatusText(int panel, const QString& text);
+    // Switches the ribbon page the way a click on its tab does.
+    void SetActivePage(QWidget* page);
+    QWidget* ActivePage() const;
+    void PopupMainMenu();
+
+    // Ribbon page change, painted in one step.
+    void sPageControl1PageChanging(int newIndex);
+    void sPageControl1Change();
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void customEvent(QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void FormDestroy();
+    void InitBlankLayout();
+    void BlankChangedHandler();
+    void UpdateTimerTimer();
+    void btnStopClick();
+
+    void CreateActions();
+    void CreateRibbon();
+    void CreateCentre();
+    void CreateStatusBar();
+    void CreateWaitPanel();
+    void CreateMenus();
+
+    QAction* NewAction(const char* name, const QString& caption, const QString& hint,
+                       const QKeySequence& shortcut = QKeySequence());
+    QToolButton* LargeButton(QAction* action, QWidget* parent);
+    void SetHint(QObject* target, const QString& hint);
+
+    bool m_shown = false;
+    bool m_pageChangePending = false;
+};
+
+} // namespace dudavavo

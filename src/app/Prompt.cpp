@@ -1,0 +1,87 @@
+#include "Prompt.h"
+
+#include "core/AppInfo.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace dudavavo {
+
+namespace {
+
+std::unique_ptr<TPrompt>& Current()
+{
+    static std::unique_ptr<TPrompt> prompt = std::make_unique<TDialogPrompt>();
+    return prompt;
+}
+
+} // namespace
+
+void TDialogPrompt::Message(QWidget* parent, const QString& text, Icon icon)
+{
+    const QMessageBox::Icon boxIcon = icon == Icon::Error     ? QMessageBox::Critical
+                                      : icon == Icon::Warning ? QMessageBox::Warning
+                                                              : QMessageBox::Information;
+    QMessageBox box(boxIcon, ProductName, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool TDialogPrompt::Question(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, ProductName, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+TPrompt::Answer TDialogPrompt::QuestionYesNoCancel(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, ProductName, text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
+QString TDialogPrompt::OpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                    const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QString TDialogPrompt::SaveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                    const QString& filter, const QString& defaultSuffix)
+{
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return QString();
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+TPrompt& Prompt()
+{
+    return *Current();
+}
+
+std::unique_ptr<TPrompt> SetPrompt(std::unique_ptr<TPrompt> prompt)
+{
+    std::unique_ptr<TPrompt> old = std::move(Current());
+    Current() = std::move(prompt);
+    return old;
+}
+
+void ShowError(QWidget* parent, const QString& text)
+{
+    Prompt().Message(parent, text, TPrompt::Icon::Error);
+}
+
+} // namespace dudavavo

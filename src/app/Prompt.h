@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <memory>
+
+class QWidget;
+
+namespace dudavavo {
+
+// Every message box, question and file dialog of the program goes through here,
+// so tests can answer them without a human. Captions are the product name.
+class TPrompt {
+public:
+    enum class Icon { Information, Warning, Error };
+    enum class Answer { Yes, No, Cancel };
+
+    virtual ~TPrompt() = default;
+
+    virtual void Message(QWidget* parent, const QString& text, Icon icon) = 0;
+    // Yes/No with the warning icon; true only for Yes.
+    virtual bool Question(QWidget* parent, const QString& text) = 0;
+    virtual Answer QuestionYesNoCancel(QWidget* parent, const QString& text) = 0;
+    // Empty when the user cancels.
+    virtual QString OpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                 const QString& filter) = 0;
+    virtual QString SaveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                 const QString& filter, const QString& defaultSuffix) = 0;
+};
+
+// The real dialogs.
+class TDialogPrompt : public TPrompt {
+public:
+    void Message(QWidget* parent, const QString& text, Icon icon) override;
+    bool Question(QWidget* parent, const QString& text) override;
+    Answer QuestionYesNoCancel(QWidget* parent, const QString& text) override;
+    QString OpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                         const QString& filter) override;
+    QString SaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                         const QString& defaultSuffix) override;
+};
+
+TPrompt& Prompt();
+// Replaces the prompt layer (tests); returns the previous one.
+std::unique_ptr<TPrompt> SetPrompt(std::unique_ptr<TPrompt> prompt);
+
+// The standard error report: the error's text in a message box; the window goes on working.
+void ShowError(QWidget* parent, const QString& text);
+
+// Runs a command handler; an exception that escapes it is reported like the
+// standard error report instead of ending the program.
+template <typename F>
+void RunCommand(QWidget* parent, F&& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ShowError(parent, QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowError(parent, QStringLiteral("Невідома помилка."));
+    }
+}
+
+} // namespace dudavavo

@@ -1,0 +1,67 @@
+#include "app/MainF.h"
+#include "app/Prompt.h"
+#include "core/AppFolders.h"
+#include "core/AppInfo.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const char NoDisplayMessage[] =
+    "dudavavo: не вдалося відкрити вікно програми: немає графічного дисплея.\n"
+    "Запустіть програму у графічному сеансі (змінна DISPLAY або WAYLAND_DISPLAY).\n";
+
+// Without a display Qt gives up with a fatal message and aborts; say clearly
+// what is wrong and leave with an ordinary error status instead.
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        std::fputs(NoDisplayMessage, stderr);
+        std::fprintf(stderr, "(%s)\n", qPrintable(message));
+        std::_Exit(1);
+    }
+    if (type != QtDebugMsg) {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    }
+}
+
+bool DisplayAvailable()
+{
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#else
+    return true;
+#endif
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (!DisplayAvailable()) {
+        std::fputs(NoDisplayMessage, stderr);
+        return 1;
+    }
+    QtMessageHandler previous = qInstallMessageHandler(StartupMessageHandler);
+    QApplication app(argc, argv);
+    qInstallMessageHandler(previous);
+    QApplication::setApplicationName(dudavavo::ProductName);
+    QApplication::setApplicationVersion(dudavavo::ProgramVersion);
+
+    using namespace dudavavo;
+    const bool haveDataDir = InitAppFolders();
+
+    TMainF mainF;
+    mainF.showMaximized();
+    if (!haveDataDir) {
+        Prompt().Message(&mainF,
+                         QStringLiteral("Не вдалося знайти папку даних користувача. Спільні дані та налаштування "
+                                        "не буде збережено між запусками програми."),
+                         TPrompt::Icon::Warning);
+    }
+    return app.exec();
+}
