@@ -184,7 +184,7 @@ void TMainF::CreateActions()
     acUndo->setIcon(icon(QStyle::SP_ArrowBack));
     acOpenBlank = NewAction("acOpenBlank", QStringLiteral("Відкрити макет..."),
                             QStringLiteral("<b>Відкрити макет...</b><p><p>Відкриття раніш збереженого макету бланка"));
-    acOpenBlank->setIcon(icon(QStyle::SP_DirOpenIcon));
+    acOpenBlank->setIcon(icon(QStyle::SP_DialogOpenButton));
     acSaveBlankSettings = NewAction("acSaveBlankSettings", QStringLiteral("Зберегти зміни макету"),
                                     QStringLiteral("Зберегти зміни макету"), QKeySequence(Qt::CTRL | Qt::Key_S));
     acSaveBlankSettings->setIcon(icon(QStyle::SP_DialogSaveButton));

@@ -86,8 +86,9 @@ bool IniFile::Save(const QString& fileName, QString* error) const
         return fail();
     }
     const QFileInfo info(fileName);
-    // Replacing by rename would ignore a read-only file's protection.
-    if (info.exists() && (info.isDir() || !info.isWritable())) {
+    // Replacing by rename would ignore a read-only file's protection, so the
+    // owner's write bit is honoured even where the rights would allow it.
+    if (info.exists() && (info.isDir() || !info.isWritable() || !(info.permissions() & QFile::WriteOwner))) {
         return fail();
     }
     QSaveFile f(fileName);

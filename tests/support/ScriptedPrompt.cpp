@@ -1,0 +1,65 @@
+#include "ScriptedPrompt.h"
+
+namespace dudavavo::test {
+
+void TScriptedPrompt::Message(QWidget*, const QString& text, Icon icon)
+{
+    Messages.push_back({text, icon});
+}
+
+TPrompt::Answer TScriptedPrompt::Next(const QString& question)
+{
+    Questions << question;
+    if (Answers.empty()) {
+        ++Unanswered;
+        return Answer::Cancel;
+    }
+    const Answer a = Answers.front();
+    Answers.pop_front();
+    return a;
+}
+
+bool TScriptedPrompt::Question(QWidget*, const QString& text)
+{
+    return Next(text) == Answer::Yes;
+}
+
+TPrompt::Answer TScriptedPrompt::QuestionYesNoCancel(QWidget*, const QString& text)
+{
+    return Next(text);
+}
+
+QString TScriptedPrompt::NextFile()
+{
+    if (FileNames.empty()) {
+        ++Unanswered;
+        return QString();
+    }
+    const QString f = FileNames.front();
+    FileNames.pop_front();
+    return f;
+}
+
+QString TScriptedPrompt::OpenFileName(QWidget*, const QString&, const QString&, const QString&)
+{
+    return NextFile();
+}
+
+QString TScriptedPrompt::SaveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&)
+{
+    return NextFile();
+}
+
+TPromptGuard::TPromptGuard()
+{
+    auto prompt = std::make_unique<TScriptedPrompt>();
+    m_prompt = prompt.get();
+    m_previous = SetPrompt(std::move(prompt));
+}
+
+TPromptGuard::~TPromptGuard()
+{
+    SetPrompt(std::move(m_previous));
+}
+
+} // namespace dudavavo::test

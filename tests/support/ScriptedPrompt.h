@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/Prompt.h"
+
+#include <QStringList>
+
+#include <deque>
+
+namespace dudavavo::test {
+
+// Answers the program's questions and dialogs from a script and records every
+// message, so GUI tests run without a human. An unexpected question fails the
+// test through Unanswered.
+class TScriptedPrompt : public TPrompt {
+public:
+    struct Shown {
+        QString text;
+        Icon icon;
+    };
+
+    std::deque<Answer> Answers;    // for Question and QuestionYesNoCancel
+    std::deque<QString> FileNames; // for OpenFileName and SaveFileName; "" cancels
+    std::vector<Shown> Messages;
+    QStringList Questions;
+    int Unanswered = 0;
+
+    void Message(QWidget* parent, const QString& text, Icon icon) override;
+    bool Question(QWidget* parent, const QString& text) override;
+    Answer QuestionYesNoCancel(QWidget* parent, const QString& text) override;
+    QString OpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                         const QString& filter) override;
+    QString SaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                         const QString& defaultSuffix) override;
+
+private:
+    Answer Next(const QString& question);
+    QString NextFile();
+};
+
+// Installs a scripted prompt for the lifetime of the guard.
+class TPromptGuard {
+public:
+    TPromptGuard();
+    ~TPromptGuard();
+    TScriptedPrompt& operator*() { return *m_prompt; }
+    TScriptedPrompt* operator->() { return m_prompt; }
+
+private:
+    TScriptedPrompt* m_prompt;
+    std::unique_ptr<TPrompt> m_previous;
+};
+
+} // namespace dudavavo::test

@@ -1,0 +1,37 @@
+#include "TestSupport.h"
+
+#include <QDir>
+
+namespace dudavavo::test {
+
+QString OutputDir()
+{
+    QString dir = qEnvironmentVariable("DUDAVAVO_TEST_OUTPUT");
+    if (dir.isEmpty()) {
+        dir = QDir::tempPath() + QStringLiteral("/dudavavo-test-output");
+    }
+    QDir().mkpath(dir);
+    return dir;
+}
+
+TLocaleGuard::TLocaleGuard(const QLocale& locale)
+{
+    QLocale::setDefault(locale);
+}
+
+TLocaleGuard::~TLocaleGuard()
+{
+    QLocale::setDefault(m_previous);
+}
+
+QLocale CommaLocale()
+{
+    return QLocale(QLocale::Ukrainian, QLocale::Ukraine);
+}
+
+QLocale PointLocale()
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+} // namespace dudavavo::test
