@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   fonts-liberation2 fontconfig
-  poppler-utils xvfb xauth
+  poppler-utils xvfb xauth x11-utils
 )
 
 missing=()

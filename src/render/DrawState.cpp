@@ -34,6 +34,9 @@ void TDrawState::UpdateScale()
 
 float TDrawState::FitScale(int pageHeightMm, int panelHeightPx)
 {
+    if (pageHeightMm <= 0 || panelHeightPx <= 0) {
+        return Zoom; // nothing sensible to fit to
+    }
     const float scale = static_cast<float>(static_cast<double>(panelHeightPx) / pageHeightMm);
     PxPerMmX = scale;
     PxPerMmY = scale;
