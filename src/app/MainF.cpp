@@ -108,7 +108,8 @@ TMainF::TMainF(QWidget* parent)
     UpdateTimer->setObjectName(QStringLiteral("UpdateTimer"));
     UpdateTimer->setInterval(UpdateCheckDelayMs);
     UpdateTimer->setSingleShot(true);
-    connect(UpdateTimer, &QTimer::timeout, this, [this] { RunCommand(this, [this] { UpdateTimerTimer(); }); });
+    connect(UpdateTimer, &QTimer::timeout, this,
+            [this] { RunCommand(this, [this] { UpdateTimerTimer(); }); });
 
     // Centred on the desktop while not maximised.
     resize(1100, 720);
@@ -163,55 +164,63 @@ void TMainF::CreateActions()
     acOpenTemplate->setIcon(icon(QStyle::SP_FileIcon));
     acImportFromExcel = NewAction(
         "acImportFromExcel", QStringLiteral("Імпортувати оціночну відомість..."),
-        QStringLiteral("<b>Імпорт даних з оціночної відомості MS Excel... (Ctrl+O)</b><p><p>Імпортувати дані з "
-                       "оціночної відомості,<br>що створена з наданого шаблону"),
+        QStringLiteral(
+            "<b>Імпорт даних з оціночної відомості MS Excel... (Ctrl+O)</b><p><p>Імпортувати дані з "
+            "оціночної відомості,<br>що створена з наданого шаблону"),
         QKeySequence(Qt::CTRL | Qt::Key_O));
     acImportFromExcel->setIcon(icon(QStyle::SP_DialogOpenButton));
     acBlankSettings = NewAction(
         "acBlankSettings", QStringLiteral("Налаштувати макет бланку..."),
-        QStringLiteral("<b>Відкриття діалогового вікна для налаштування макету бланку...</b><p><p>У цьому вікні "
-                       "також можна зберегти налаштування до файлу<br>або завантажити попередньо збережені "
-                       "налаштування"));
+        QStringLiteral(
+            "<b>Відкриття діалогового вікна для налаштування макету бланку...</b><p><p>У цьому вікні "
+            "також можна зберегти налаштування до файлу<br>або завантажити попередньо збережені "
+            "налаштування"));
     acBlankSettings->setIcon(icon(QStyle::SP_FileDialogContentsView));
-    acBlankAppearance = NewAction("acBlankAppearance", QStringLiteral("Показати бланк"),
-                                  QStringLiteral("<b>Показати / Сховати бланк додатку</b><p><p>Бланк показано "
-                                                 "сірим кольором тільки на попередньому перегляді.<br>На принтер "
-                                                 "він не виводиться."));
+    acBlankAppearance =
+        NewAction("acBlankAppearance", QStringLiteral("Показати бланк"),
+                  QStringLiteral("<b>Показати / Сховати бланк додатку</b><p><p>Бланк показано "
+                                 "сірим кольором тільки на попередньому перегляді.<br>На принтер "
+                                 "він не виводиться."));
     acBlankAppearance->setCheckable(true);
     acBlankAppearance->setChecked(true);
-    acUndo = NewAction("acUndo", QStringLiteral("Скасувати"), QStringLiteral("Скасувати останню зміну макета"),
-                       QKeySequence(Qt::CTRL | Qt::Key_Z));
+    acUndo = NewAction("acUndo", QStringLiteral("Скасувати"),
+                       QStringLiteral("Скасувати останню зміну макета"), QKeySequence(Qt::CTRL | Qt::Key_Z));
     acUndo->setIcon(icon(QStyle::SP_ArrowBack));
-    acOpenBlank = NewAction("acOpenBlank", QStringLiteral("Відкрити макет..."),
-                            QStringLiteral("<b>Відкрити макет...</b><p><p>Відкриття раніш збереженого макету бланка"));
+    acOpenBlank =
+        NewAction("acOpenBlank", QStringLiteral("Відкрити макет..."),
+                  QStringLiteral("<b>Відкрити макет...</b><p><p>Відкриття раніш збереженого макету бланка"));
     acOpenBlank->setIcon(icon(QStyle::SP_DialogOpenButton));
-    acSaveBlankSettings = NewAction("acSaveBlankSettings", QStringLiteral("Зберегти зміни макету"),
-                                    QStringLiteral("Зберегти зміни макету"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    acSaveBlankSettings =
+        NewAction("acSaveBlankSettings", QStringLiteral("Зберегти зміни макету"),
+                  QStringLiteral("Зберегти зміни макету"), QKeySequence(Qt::CTRL | Qt::Key_S));
     acSaveBlankSettings->setIcon(icon(QStyle::SP_DialogSaveButton));
-    acRestoreDefaultBlank = NewAction("acRestoreDefaultBlank",
-                                      QStringLiteral("Відновити налаштування макету за замовчуванням"),
-                                      QStringLiteral("Відновити налаштування макету за замовчуванням"));
+    acRestoreDefaultBlank =
+        NewAction("acRestoreDefaultBlank", QStringLiteral("Відновити налаштування макету за замовчуванням"),
+                  QStringLiteral("Відновити налаштування макету за замовчуванням"));
     acRestoreDefaultBlank->setIcon(icon(QStyle::SP_BrowserReload));
     acFonts = NewAction("acFonts", QStringLiteral("Шрифти..."),
                         QStringLiteral("<b>Шрифти...</b><p><p>Вибір шрифтів для окремих частин додатку.<br>"
                                        "Наприклад, задовга назва навчального закладу вміститься у бланк<br>"
                                        "лише вужчим або меншим шрифтом."));
     acFonts->setIcon(icon(QStyle::SP_FileDialogListView));
-    acPrint = NewAction("acPrint", QStringLiteral("Друк на поточний принтер"),
-                        QStringLiteral("Виведення <b>на поточний</b> принтер"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    acPrint =
+        NewAction("acPrint", QStringLiteral("Друк на поточний принтер"),
+                  QStringLiteral("Виведення <b>на поточний</b> принтер"), QKeySequence(Qt::CTRL | Qt::Key_P));
     acPrint->setIcon(icon(QStyle::SP_DialogApplyButton));
     acSelectPrinter = NewAction(
         "acSelectPrinter", QStringLiteral("Друк із вибором принтера..."),
-        QStringLiteral("<b>Друк після діалогу вибору принтера</b><p><p>Також з цього діалогу (за наявності проблем "
-                       "із друком)<br>можна змінити налаштування принтера.<p><p><u><b>Зверніть увагу</b>, що "
-                       "налаштування принтера<br>вкрай небажано змінювати, якщо із друком все гаразд!</u>"),
+        QStringLiteral(
+            "<b>Друк після діалогу вибору принтера</b><p><p>Також з цього діалогу (за наявності проблем "
+            "із друком)<br>можна змінити налаштування принтера.<p><p><u><b>Зверніть увагу</b>, що "
+            "налаштування принтера<br>вкрай небажано змінювати, якщо із друком все гаразд!</u>"),
         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
     acSelectPrinter->setIcon(icon(QStyle::SP_ComputerIcon));
     acShowPartialPrintPanel = NewAction(
         "acShowPartialPrintPanel", QStringLiteral("Частковий друк..."),
-        QStringLiteral("<b>Частковий друк...</b><br><br>Можливість друкувати (чи ні) окремі частини даних.<br>Це "
-                       "дає змогу додрукувати якусь частину пізніше.<br>Зверніть увагу, що ці опції <u>не "
-                       "зберігаються</u> після закриття програми"));
+        QStringLiteral(
+            "<b>Частковий друк...</b><br><br>Можливість друкувати (чи ні) окремі частини даних.<br>Це "
+            "дає змогу додрукувати якусь частину пізніше.<br>Зверніть увагу, що ці опції <u>не "
+            "зберігаються</u> після закриття програми"));
     acShowPartialPrintPanel->setCheckable(true);
     acShowPartialPrintPanel->setIcon(icon(QStyle::SP_FileDialogDetailedView));
 
@@ -234,23 +243,27 @@ void TMainF::CreateActions()
                                QStringLiteral("<b>Друкувати оцінки</b><br>Друкувати підсумкові оцінки"));
     acPrintQual = printSwitch(
         "acPrintQual", QStringLiteral("Кваліфікацію"),
-        QStringLiteral("<b>Друкувати кваліфікацію</b><br>Друкувати отриману кваліфікацію та дату її присвоєння"));
-    acPrintChiefs = printSwitch("acPrintChiefs", QStringLiteral("Прізвища директора та голови комісії"),
-                                QStringLiteral("<b>Друкувати прізвища директора та голови комісії</b><br>Друкувати "
-                                               "прізвища та ініціали директора та голови комісії"));
+        QStringLiteral(
+            "<b>Друкувати кваліфікацію</b><br>Друкувати отриману кваліфікацію та дату її присвоєння"));
+    acPrintChiefs =
+        printSwitch("acPrintChiefs", QStringLiteral("Прізвища директора та голови комісії"),
+                    QStringLiteral("<b>Друкувати прізвища директора та голови комісії</b><br>Друкувати "
+                                   "прізвища та ініціали директора та голови комісії"));
     acPrintDateRegNum = printSwitch("acPrintDateRegNum", QStringLiteral("Реєстр. № та дату видачі"),
                                     QStringLiteral("<b>Друкувати реєстр. № та дату видачі</b><br>Друкувати "
                                                    "реєстраційний номер та дату видачі документа"));
 
-    acHelp = NewAction("acHelp", QStringLiteral("Допомога..."),
-                       QStringLiteral("<b>Довідка в Інтернеті...</b><p><p>Перехід до довідкового розділу<br>на "
-                                      "сайті програми."));
+    acHelp =
+        NewAction("acHelp", QStringLiteral("Допомога..."),
+                  QStringLiteral("<b>Довідка в Інтернеті...</b><p><p>Перехід до довідкового розділу<br>на "
+                                 "сайті програми."));
     acHelp->setIcon(icon(QStyle::SP_DialogHelpButton));
     acCheckUpdate = NewAction("acCheckUpdate", QStringLiteral("Перевірити доступні оновлення зараз..."),
                               QStringLiteral("Перевірити наявність нової версії зараз!<p>Необхідно активне "
                                              "підключення до Інтернету"));
     acCheckUpdate->setIcon(icon(QStyle::SP_BrowserReload));
-    acShowAbout = NewAction("acShowAbout", QStringLiteral("Про програму..."), QStringLiteral("Про програму..."));
+    acShowAbout =
+        NewAction("acShowAbout", QStringLiteral("Про програму..."), QStringLiteral("Про програму..."));
     acShowAbout->setIcon(icon(QStyle::SP_MessageBoxInformation));
 
     // A command whose part of the program is not built yet is there but cannot be run.
@@ -287,9 +300,11 @@ void TMainF::CreateMenus()
     MainPopupMenu->setObjectName(QStringLiteral("MainPopupMenu"));
     MainPopupMenu->addAction(acUndo);
     MainPopupMenu->addSeparator();
-    mAllowDopBottomRow = MainPopupMenu->addAction(QStringLiteral("Використовувати місце знизу лівої сторінки"));
+    mAllowDopBottomRow =
+        MainPopupMenu->addAction(QStringLiteral("Використовувати місце знизу лівої сторінки"));
     mAllowDopBottomRow->setObjectName(QStringLiteral("mAllowDopBottomRow"));
-    mAllowDopTopRow = MainPopupMenu->addAction(QStringLiteral("Використовувати місце зверху правої сторінки"));
+    mAllowDopTopRow =
+        MainPopupMenu->addAction(QStringLiteral("Використовувати місце зверху правої сторінки"));
     mAllowDopTopRow->setObjectName(QStringLiteral("mAllowDopTopRow"));
     for (QAction* a : {mAllowDopBottomRow, mAllowDopTopRow}) {
         a->setCheckable(true);
@@ -429,9 +444,10 @@ void TMainF::CreateRibbon()
     auto* updatesColumn = new QVBoxLayout;
     cbAutoCheckUpdate = new QCheckBox(QStringLiteral("Перевіряти автоматично"), updates);
     cbAutoCheckUpdate->setObjectName(QStringLiteral("cbAutoCheckUpdate"));
-    SetHint(cbAutoCheckUpdate, QStringLiteral("Перевіряти наявність нової версії <b>при кожному старті програми "
-                                              "(рекомендується)</b><p>(Необхідно активне підключення до "
-                                              "Інтернету)"));
+    SetHint(cbAutoCheckUpdate,
+            QStringLiteral("Перевіряти наявність нової версії <b>при кожному старті програми "
+                           "(рекомендується)</b><p>(Необхідно активне підключення до "
+                           "Інтернету)"));
     cbAutoCheckUpdate->setChecked(true);
     cbAutoCheckUpdate->setEnabled(false); // nothing checks for updates yet
     updatesColumn->addWidget(cbAutoCheckUpdate);
@@ -677,7 +693,8 @@ void TMainF::ShowWait(bool visible, const QString& status)
         WaitPanel->show();
         WaitPanel->raise();
         const QWidget* client = centralWidget();
-        WaitPanel->move(client->width() / 2 - WaitPanel->width() / 2, client->height() / 2 - WaitPanel->height() / 2);
+        WaitPanel->move(client->width() / 2 - WaitPanel->width() / 2,
+                        client->height() / 2 - WaitPanel->height() / 2);
         sProgressBar->setRange(0, 0); // marquee
         lblWaitStatus->setText(status);
     } else {

@@ -58,10 +58,11 @@ int main(int argc, char* argv[])
     TMainF mainF;
     mainF.showMaximized();
     if (!haveDataDir) {
-        Prompt().Message(&mainF,
-                         QStringLiteral("Не вдалося знайти папку даних користувача. Спільні дані та налаштування "
-                                        "не буде збережено між запусками програми."),
-                         TPrompt::Icon::Warning);
+        Prompt().Message(
+            &mainF,
+            QStringLiteral("Не вдалося знайти папку даних користувача. Спільні дані та налаштування "
+                           "не буде збережено між запусками програми."),
+            TPrompt::Icon::Warning);
     }
     return app.exec();
 }

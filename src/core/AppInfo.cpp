@@ -9,7 +9,8 @@ namespace {
 QString NameWithoutFolderAndExt(const QString& path)
 {
     // Either separator: a name remembered on another system still shows well.
-    QString name = path.mid(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
+    QString name =
+        path.mid(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0) {
         name.truncate(dot);

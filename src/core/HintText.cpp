@@ -20,7 +20,8 @@ QString HintToHtml(const QString& hint, const QFont& font, int maxWidth)
     if (doc.idealWidth() <= maxWidth) {
         return QStringLiteral("<div style=\"white-space:pre\">%1</div>").arg(body);
     }
-    return QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\"><tr><td>%2</td></tr></table>")
+    return QStringLiteral(
+               "<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\"><tr><td>%2</td></tr></table>")
         .arg(maxWidth)
         .arg(body);
 }

@@ -49,8 +49,8 @@ private:
     struct Line {
         QByteArray raw; // without line terminator
         Kind kind = Kind::Other;
-        QString name;   // section name or key, trimmed
-        QString value;  // key value, trimmed
+        QString name;  // section name or key, trimmed
+        QString value; // key value, trimmed
     };
 
     static Line ParseLine(const QByteArray& raw);

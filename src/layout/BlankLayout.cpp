@@ -63,9 +63,15 @@ struct FallbackSpec {
     double fallback;
 };
 constexpr FallbackSpec Fallbacks[] = {
-    {"edFio1X", 5},          {"edLeftFirstSubjX", 5}, {"edLeftFirstMarkX", 73},
-    {"edProfession1X", 28},  {"edRightFirstSubjX", 107}, {"edRightFirstMarkX", 175},
-    {"edRightFirstSubjY", 17}, {"edGolovaX", 165},    {"edDirectorX", 165},
+    {"edFio1X", 5},
+    {"edLeftFirstSubjX", 5},
+    {"edLeftFirstMarkX", 73},
+    {"edProfession1X", 28},
+    {"edRightFirstSubjX", 107},
+    {"edRightFirstMarkX", 175},
+    {"edRightFirstSubjY", 17},
+    {"edGolovaX", 165},
+    {"edDirectorX", 165},
 };
 
 // The first start shows TopGenderLine at 16, a file without the key at 15.
@@ -88,7 +94,8 @@ TBlankLayout::TBlankLayout()
         f.Name = name;
         f.FieldKind = kind;
         f.Fallback = initial;
-        f.Initial = kind == TLayoutField::Kind::Integer ? QString::number(int(initial)) : FloatToStrFixed(initial, 1);
+        f.Initial =
+            kind == TLayoutField::Kind::Integer ? QString::number(int(initial)) : FloatToStrFixed(initial, 1);
         return &f;
     };
     m_edPageWidth = addField(QStringLiteral("edPageWidth"), TLayoutField::Kind::Integer, DefaultPageWidth);
@@ -183,7 +190,8 @@ void TBlankLayout::LoadSettings(const QString& fileName)
     Line(TLineId::LeftLastLine)
         .SetY(StrToFloatAnySep(ini.ReadString(NonLinesData, QStringLiteral("LeftLastY")), DefaultLeftLastY));
     Line(TLineId::RightLastLine)
-        .SetY(StrToFloatAnySep(ini.ReadString(NonLinesData, QStringLiteral("RightLastY")), DefaultRightLastY));
+        .SetY(
+            StrToFloatAnySep(ini.ReadString(NonLinesData, QStringLiteral("RightLastY")), DefaultRightLastY));
     m_pageWidth = ini.ReadInteger(NonLinesData, QStringLiteral("PageWidth"), DefaultPageWidth);
     m_pageHeight = ini.ReadInteger(NonLinesData, QStringLiteral("PageHeight"), DefaultPageHeight);
     if (!ValidPageSize(m_pageWidth)) {
@@ -215,7 +223,8 @@ bool TBlankLayout::SaveSettings(const QString& fileName, QString* error)
         ini.WriteString(line->Name(), QStringLiteral("Y"), FloatToStrGeneral(line->Y()));
         ini.WriteInteger(line->Name(), QStringLiteral("L"), line->Length());
     }
-    ini.WriteString(NonLinesData, QStringLiteral("LeftLastY"), FloatToStrGeneral(Line(TLineId::LeftLastLine).Y()));
+    ini.WriteString(NonLinesData, QStringLiteral("LeftLastY"),
+                    FloatToStrGeneral(Line(TLineId::LeftLastLine).Y()));
     ini.WriteString(NonLinesData, QStringLiteral("RightLastY"),
                     FloatToStrGeneral(Line(TLineId::RightLastLine).Y()));
     ini.WriteInteger(NonLinesData, QStringLiteral("PageWidth"), m_pageWidth);

@@ -67,13 +67,11 @@ void TImgLine::DisplayToEdits()
 TXLnkImgLine::TXLnkImgLine(const QString& name, TImgLine* assoc, TLayoutField* edY, int length)
     : TImgLine(name, assoc->edX(), edY, length)
     , FAssocIL(assoc)
-{
-}
+{}
 
 TYLnkImgLine::TYLnkImgLine(const QString& name, TImgLine* assoc, TLayoutField* edX, int length)
     : TImgLine(name, edX, assoc->edY(), length)
     , FAssocIL(assoc)
-{
-}
+{}
 
 } // namespace dudavavo

@@ -9,7 +9,7 @@ namespace dudavavo {
 struct TLayoutField {
     enum class Kind { Integer, Decimal };
 
-    QString Name;    // the dialog's edit control, e.g. "edSeriaX"
+    QString Name; // the dialog's edit control, e.g. "edSeriaX"
     Kind FieldKind = Kind::Integer;
     QString Initial; // the text at start
     double Fallback = 0.0;

@@ -94,7 +94,8 @@ void TDrawState::TextOutCenteredOnLine(QPainter& canvas, const TLineGeometry& li
 {
     const int c = line.FXmm + RoundHalfEven(line.FLmm / 2.0);
     const int w = TextWidth(canvas, text);
-    const int x = PrintMode ? MmToPrinterX(c) - RoundHalfEven(w / 2.0) : RoundHalfEven(c * double(PxPerMmX) - w / 2.0);
+    const int x =
+        PrintMode ? MmToPrinterX(c) - RoundHalfEven(w / 2.0) : RoundHalfEven(c * double(PxPerMmX) - w / 2.0);
     DrawTextCell(canvas, x, DevY(Y), text);
 }
 

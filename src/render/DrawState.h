@@ -29,7 +29,7 @@ public:
     int PrinterDpiY = 0;
     double PrinterOffsetX = 0.0; // inches from the paper corner to the printable area
     double PrinterOffsetY = 0.0;
-    int ScreenPpi = 96;          // the screen's logical pixels per inch
+    int ScreenPpi = 96; // the screen's logical pixels per inch
 
     // CenterXmm for the centred school lines comes from here.
     const TBlankLayout* Layout = nullptr;
@@ -45,7 +45,8 @@ public:
 
     void TextOutMm(QPainter& canvas, int X, const QString& text, double Y) const;
     void TextOutAtCenter(QPainter& canvas, const QString& text, double Y) const;
-    void TextOutCenteredOnLine(QPainter& canvas, const TLineGeometry& line, const QString& text, double Y) const;
+    void TextOutCenteredOnLine(QPainter& canvas, const TLineGeometry& line, const QString& text,
+                               double Y) const;
     void TextOutOverLine(QPainter& canvas, const TLineGeometry& line, const QString& text) const;
     void LineMm(QPainter& canvas, const TLineGeometry& line) const;
     void HLineMm(QPainter& canvas, int X, int L, double Y) const;

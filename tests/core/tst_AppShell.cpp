@@ -19,16 +19,23 @@ private slots:
         QTest::addColumn<QString>("sheet");
         QTest::addColumn<QString>("caption");
         QTest::newRow("default layout, no sheet")
-            << "" << "" << "Dudavavo 3.1 - Налаштування макету: \"За замовчуванням\"";
-        QTest::newRow("layout file")
-            << "/home/u/макети/школа.blf" << "" << "Dudavavo 3.1 - Налаштування макету: \"школа\"";
+            << ""
+            << ""
+            << "Dudavavo 3.1 - Налаштування макету: \"За замовчуванням\"";
+        QTest::newRow("layout file") << "/home/u/макети/школа.blf"
+                                     << ""
+                                     << "Dudavavo 3.1 - Налаштування макету: \"школа\"";
         QTest::newRow("only the last extension goes")
-            << "/x/зразок.нове.blf" << "" << "Dudavavo 3.1 - Налаштування макету: \"зразок.нове\"";
+            << "/x/зразок.нове.blf"
+            << ""
+            << "Dudavavo 3.1 - Налаштування макету: \"зразок.нове\"";
         QTest::newRow("after an import")
-            << "" << "/data/Група 21.xls"
+            << ""
+            << "/data/Група 21.xls"
             << "Dudavavo 3.1 - \"Група 21\" - Налаштування макету: \"За замовчуванням\"";
-        QTest::newRow("name remembered with backslashes")
-            << "C:\\Users\\x\\A.blf" << "" << "Dudavavo 3.1 - Налаштування макету: \"A\"";
+        QTest::newRow("name remembered with backslashes") << "C:\\Users\\x\\A.blf"
+                                                          << ""
+                                                          << "Dudavavo 3.1 - Налаштування макету: \"A\"";
     }
     void mainCaption()
     {
@@ -40,8 +47,10 @@ private slots:
 
     void blankSettingsCaption()
     {
-        QCOMPARE(BlankSettingsCaption(QString()), QStringLiteral("Налаштування макету бланка Додатку: \"За замовчуванням\""));
-        QCOMPARE(BlankSettingsCaption("/a/b.blf"), QStringLiteral("Налаштування макету бланка Додатку: \"b\""));
+        QCOMPARE(BlankSettingsCaption(QString()),
+                 QStringLiteral("Налаштування макету бланка Додатку: \"За замовчуванням\""));
+        QCOMPARE(BlankSettingsCaption("/a/b.blf"),
+                 QStringLiteral("Налаштування макету бланка Додатку: \"b\""));
     }
 
     void specialFolderFallsBackThenStops()
@@ -58,7 +67,9 @@ private slots:
         QCOMPARE(GetSpecialFolderPath(CSIDL_APPDATA, none), QString());
         QCOMPARE(asked, QList<int>({CSIDL_APPDATA}));
 
-        const auto onlyData = [](int folder) { return folder == CSIDL_APPDATA ? QStringLiteral("/d/") : QString(); };
+        const auto onlyData = [](int folder) {
+            return folder == CSIDL_APPDATA ? QStringLiteral("/d/") : QString();
+        };
         QCOMPARE(GetSpecialFolderPath(CSIDL_PERSONAL, onlyData), QStringLiteral("/d"));
         QVERIFY(!InitAppFolders(none));
         QCOMPARE(AppDataDir(), QString());
@@ -89,8 +100,9 @@ private slots:
         QVERIFY(shortHint.contains("<b>на поточний</b>"));
         QVERIFY(!shortHint.contains("<table"));
 
-        const QString longHint = HintToHtml(
-            "<b>Друк після діалогу вибору принтера</b><p><p>" + QString("дуже довгий текст ").repeated(20), font);
+        const QString longHint = HintToHtml("<b>Друк після діалогу вибору принтера</b><p><p>" +
+                                                QString("дуже довгий текст ").repeated(20),
+                                            font);
         QVERIFY(longHint.contains("width=\"500\""));
         QTextDocument doc;
         doc.setDefaultFont(font);

@@ -29,7 +29,8 @@ private slots:
     void readsWithoutRegardToCaseAndBlanks()
     {
         IniFile ini;
-        ini.SetData("; comment\r\n[SeriaLine]\r\n  x = 31 \r\nY=22,5\r\n\r\n[nonlinesdata]\r\nPageWidth=297\r\n");
+        ini.SetData(
+            "; comment\r\n[SeriaLine]\r\n  x = 31 \r\nY=22,5\r\n\r\n[nonlinesdata]\r\nPageWidth=297\r\n");
         QCOMPARE(ini.ReadInteger("seriALINE", "X", 0), 31);
         QCOMPARE(ini.ReadString("SeriaLine", "y"), QStringLiteral("22,5"));
         QCOMPARE(ini.ReadInteger("NonLinesData", "PAGEWIDTH", 0), 297);

@@ -20,16 +20,36 @@ struct Expected {
 
 // The default layout, line by line.
 constexpr Expected Defaults[TBlankLayout::LineCount] = {
-    {"SeriaLine", 30, 22, 10},          {"NumberLine", 45, 22, 32},         {"Fio1Line", 7, 31, 93},
-    {"Fio2Line", 7, 38, 93},            {"BeginDayLine", 32, 45, 10},       {"BeginMonthLine", 45, 45, 28},
-    {"BeginYearLine", 80, 45, 7},       {"TopGenderLine", 15, 45, 10},      {"EndDayLine", 32, 51, 10},
-    {"Profession1Line", 31, 69, 69},    {"Profession3Line", 7, 80, 93},     {"LowerGenderLine", 46, 86, 5},
-    {"School1Line", 7, 57, 93},         {"School2Line", 7, 63, 93},         {"LeftFirstSubjLine", 7, 99, 59},
-    {"LeftFirstMarkLine", 71, 99, 29},  {"RightFirstSubjLine", 110, 16, 59}, {"RightFirstMarkLine", 174, 16, 29},
-    {"LeftLastLine", 7, 137, 59},       {"RightLastLine", 110, 62, 59},     {"ComissiaDayLine", 125, 73, 7},
-    {"ComissiaMonthLine", 135, 73, 26}, {"ComissiaYearLine", 168, 73, 7},   {"Qual1Line", 159, 79, 35},
-    {"Qual4Line", 119, 93, 75},         {"GolovaLine", 178, 103, 25},       {"DirectorLine", 178, 118, 25},
-    {"RegNumLine", 160, 137, 30},       {"DayLine", 120, 130, 10},          {"MonthLine", 135, 130, 28},
+    {"SeriaLine", 30, 22, 10},
+    {"NumberLine", 45, 22, 32},
+    {"Fio1Line", 7, 31, 93},
+    {"Fio2Line", 7, 38, 93},
+    {"BeginDayLine", 32, 45, 10},
+    {"BeginMonthLine", 45, 45, 28},
+    {"BeginYearLine", 80, 45, 7},
+    {"TopGenderLine", 15, 45, 10},
+    {"EndDayLine", 32, 51, 10},
+    {"Profession1Line", 31, 69, 69},
+    {"Profession3Line", 7, 80, 93},
+    {"LowerGenderLine", 46, 86, 5},
+    {"School1Line", 7, 57, 93},
+    {"School2Line", 7, 63, 93},
+    {"LeftFirstSubjLine", 7, 99, 59},
+    {"LeftFirstMarkLine", 71, 99, 29},
+    {"RightFirstSubjLine", 110, 16, 59},
+    {"RightFirstMarkLine", 174, 16, 29},
+    {"LeftLastLine", 7, 137, 59},
+    {"RightLastLine", 110, 62, 59},
+    {"ComissiaDayLine", 125, 73, 7},
+    {"ComissiaMonthLine", 135, 73, 26},
+    {"ComissiaYearLine", 168, 73, 7},
+    {"Qual1Line", 159, 79, 35},
+    {"Qual4Line", 119, 93, 75},
+    {"GolovaLine", 178, 103, 25},
+    {"DirectorLine", 178, 118, 25},
+    {"RegNumLine", 160, 137, 30},
+    {"DayLine", 120, 130, 10},
+    {"MonthLine", 135, 130, 28},
     {"YearLine", 171, 130, 7},
 };
 
@@ -79,7 +99,8 @@ private slots:
                 continue;
             }
             (f.Name.endsWith('X') ? xFields : yFields)++;
-            QCOMPARE(f.FieldKind, f.Name.endsWith('X') ? TLayoutField::Kind::Integer : TLayoutField::Kind::Decimal);
+            QCOMPARE(f.FieldKind,
+                     f.Name.endsWith('X') ? TLayoutField::Kind::Integer : TLayoutField::Kind::Decimal);
         }
         QCOMPARE(xFields, 24);
         QCOMPARE(yFields, 21);
@@ -126,7 +147,8 @@ private slots:
         QTest::newRow("only NonLinesData with PageWidth 297")
             << QByteArray("[NonLinesData]\nPageWidth=297\n") << "SeriaLine" << 30 << 22.0 << 297;
         QTest::newRow("Y-linked line takes partner's Y")
-            << QByteArray("[SeriaLine]\nY=22\n[NumberLine]\nX=50\nY=50\n") << "NumberLine" << 50 << 22.0 << 210;
+            << QByteArray("[SeriaLine]\nY=22\n[NumberLine]\nX=50\nY=50\n") << "NumberLine" << 50 << 22.0
+            << 210;
         QTest::newRow("X-linked line takes partner's X")
             << QByteArray("[Fio1Line]\nX=9\n[Fio2Line]\nX=40\nY=39,5\n") << "Fio2Line" << 9 << 39.5 << 210;
         QTest::newRow("LeftLastLine's own section is not read")
@@ -184,8 +206,8 @@ private slots:
         TLocaleGuard guard(commaLocale ? CommaLocale() : PointLocale());
         QTemporaryDir dir;
         TBlankLayout layout;
-        layout.LoadSettings(WriteFile(dir, "t.blf", "[SeriaLine]\nY=" + value + "\n[NonLinesData]\nLeftLastY=" +
-                                                        value + "\n"));
+        layout.LoadSettings(WriteFile(
+            dir, "t.blf", "[SeriaLine]\nY=" + value + "\n[NonLinesData]\nLeftLastY=" + value + "\n"));
         QCOMPARE(layout.Line(TLineId::SeriaLine).Y(), 22.5);
         QCOMPARE(layout.Line(TLineId::NumberLine).Y(), 22.5);
         QCOMPARE(layout.Line(TLineId::LeftLastLine).Y(), 22.5);
@@ -205,7 +227,8 @@ private slots:
         QFETCH(int, half);
         QTemporaryDir dir;
         TBlankLayout layout;
-        layout.LoadSettings(WriteFile(dir, "c.blf", QStringLiteral("[Fio1Line]\nX=9\nL=%1\n").arg(length).toLatin1()));
+        layout.LoadSettings(
+            WriteFile(dir, "c.blf", QStringLiteral("[Fio1Line]\nX=9\nL=%1\n").arg(length).toLatin1()));
         QCOMPARE(layout.CenterXmm(), 9 + half);
     }
 
@@ -214,9 +237,9 @@ private slots:
         TBlankLayout layout;
         layout.Field("edSeriaY")->Text = "22,4";
         layout.Field("edFio1Y")->Text = "31.6";
-        layout.Field("edFio1X")->Text = "1x";  // fallback 5
+        layout.Field("edFio1X")->Text = "1x";          // fallback 5
         layout.Field("edRightFirstSubjY")->Text = "?"; // fallback 17
-        layout.Field("edTopGenderX")->Text = "";        // fallback 16
+        layout.Field("edTopGenderX")->Text = "";       // fallback 16
         layout.Field("edPageHeight")->Text = "abc";
         layout.ApplySettings();
         QCOMPARE(layout.Line(TLineId::SeriaLine).Y(), 22.4);
@@ -256,7 +279,8 @@ private slots:
         layout.LoadSettings(QString());
         QVERIFY(layout.SaveSettings(path));
         const QByteArray data = ReadAll(path);
-        QVERIFY(data.startsWith("[SeriaLine]\r\nX=30\r\nY=22\r\nL=10\r\n[NumberLine]\r\nX=45\r\nY=22\r\nL=32\r\n"));
+        QVERIFY(data.startsWith(
+            "[SeriaLine]\r\nX=30\r\nY=22\r\nL=10\r\n[NumberLine]\r\nX=45\r\nY=22\r\nL=32\r\n"));
         QVERIFY(data.endsWith("[YearLine]\r\nX=171\r\nY=130\r\nL=7\r\n[NonLinesData]\r\nLeftLastY=137\r\n"
                               "RightLastY=62\r\nPageWidth=210\r\nPageHeight=148\r\n"));
         IniFile ini;
@@ -293,7 +317,8 @@ private slots:
     void saveKeepsForeignSections()
     {
         QTemporaryDir dir;
-        const QString path = WriteFile(dir, "mine.blf", "[Notes]\r\nAuthor=Школа 7\r\n[SeriaLine]\r\nX=1\r\nComment=keep\r\n");
+        const QString path =
+            WriteFile(dir, "mine.blf", "[Notes]\r\nAuthor=Школа 7\r\n[SeriaLine]\r\nX=1\r\nComment=keep\r\n");
         TBlankLayout layout;
         layout.LoadSettings(path);
         QCOMPARE(layout.Line(TLineId::SeriaLine).X(), 1);

@@ -99,8 +99,8 @@ QList<Word> PdfWords(const QString& pdf)
     QList<Word> words;
     for (auto it = re.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
-        words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
-                         m.captured(4).toDouble()});
+        words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                         m.captured(3).toDouble(), m.captured(4).toDouble()});
     }
     return words;
 }
@@ -228,8 +228,10 @@ private slots:
         QCOMPARE(b.bottom() + 1, ds.DevY(60.0)); // TextOutOverLine rests on the line
         const double centreA = (a.left() + a.right() + 1) / 2.0 / ds.PxPerMmX;
         const double centreB = (b.left() + b.right() + 1) / 2.0 / ds.PxPerMmX;
-        QVERIFY2(qAbs(centreA - (40 + std::nearbyint(length / 2.0))) < 0.2, qPrintable(QString::number(centreA)));
-        QVERIFY2(qAbs((centreB - centreA) - overMinusCentred) < 0.2, qPrintable(QString::number(centreB - centreA)));
+        QVERIFY2(qAbs(centreA - (40 + std::nearbyint(length / 2.0))) < 0.2,
+                 qPrintable(QString::number(centreA)));
+        QVERIFY2(qAbs((centreB - centreA) - overMinusCentred) < 0.2,
+                 qPrintable(QString::number(centreB - centreA)));
     }
 
     void textAtCenterUsesTheNameColumn()
@@ -358,8 +360,9 @@ private slots:
             writer.setResolution(600);
             // A printer stand-in: the painter's origin is the printable area's corner.
             const double marginMm = offsetInches * 25.4;
-            writer.setPageLayout(QPageLayout(QPageSize(QSizeF(148, 210), QPageSize::Millimeter), QPageLayout::Landscape,
-                                             QMarginsF(marginMm, marginMm, 0, 0), QPageLayout::Millimeter));
+            writer.setPageLayout(QPageLayout(QPageSize(QSizeF(148, 210), QPageSize::Millimeter),
+                                             QPageLayout::Landscape, QMarginsF(marginMm, marginMm, 0, 0),
+                                             QPageLayout::Millimeter));
             TDrawState ds;
             ds.PrintMode = true;
             ds.PrinterDpiX = ds.PrinterDpiY = writer.resolution();

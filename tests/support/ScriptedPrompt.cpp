@@ -45,7 +45,8 @@ QString TScriptedPrompt::OpenFileName(QWidget*, const QString&, const QString&, 
     return NextFile();
 }
 
-QString TScriptedPrompt::SaveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&)
+QString TScriptedPrompt::SaveFileName(QWidget*, const QString&, const QString&, const QString&,
+                                      const QString&)
 {
     return NextFile();
 }
