@@ -7,6 +7,10 @@
 #include "app/RibbonTabBar.h"
 #include "core/AppInfo.h"
 #include "core/HintText.h"
+#include "layout/GuideLines.h"
+#include "layout/ImgLineView.h"
+#include "render/BlankImitation.h"
+#include "render/TextUtils.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +21,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -29,6 +34,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace dudavavo {
 
@@ -270,6 +276,9 @@ void TMainF::CreateActions()
     for (QAction* a : std::as_const(ActionList32)) {
         a->setEnabled(false);
     }
+    acBlankAppearance->setEnabled(true);
+    connect(acBlankAppearance, &QAction::triggered, this,
+            [this] { RunCommand(this, [this] { acBlankAppearanceExecute(); }); });
 }
 
 void TMainF::CreateMenus()
@@ -509,11 +518,27 @@ void TMainF::CreateCentre()
     PreviewScroll->setObjectName(QStringLiteral("PreviewScroll"));
     PreviewScroll->setWidgetResizable(false);
     PreviewScroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    PanelPreview = new TPreviewPanel;
+    PreviewScroll->setBackgroundRole(QPalette::Dark);
+    PreviewHost = new QWidget;
+    PreviewHost->setObjectName(QStringLiteral("PreviewHost"));
+    PanelPreview = new TPreviewPanel(PreviewHost);
     PanelPreview->setObjectName(QStringLiteral("PanelPreview"));
-    PreviewScroll->setWidget(PanelPreview);
+    PreviewScroll->setWidget(PreviewHost);
     connect(PanelPreview, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { MainPopupMenu->popup(PanelPreview->mapToGlobal(pos)); });
+    connect(PanelPreview, &TPreviewPanel::previewClicked, this,
+            [this] { RunCommand(this, [this] { ImgPreviewClick(); }); });
+
+    GuideLines = new TGuideLines(BlankLayout, DrawState, PanelPreview);
+    connect(GuideLines, &TGuideLines::linePressed, this, [this] {
+        if (acShowPartialPrintPanel->isChecked()) {
+            acShowPartialPrintPanel->trigger();
+        }
+    });
+    connect(GuideLines, &TGuideLines::activeLineChanged, this,
+            [this] { SetStatusText(2, GuideLines->ActiveLineStatus()); });
+    connect(GuideLines, &TGuideLines::lineModified, this,
+            [this](TImgLine* line) { RunCommand(this, [this, line] { BlankModified(line); }); });
 
     PanelRight = new QWidget(centre);
     PanelRight->setObjectName(QStringLiteral("PanelRight"));
@@ -555,6 +580,9 @@ void TMainF::CreateStatusBar()
         auto* panel = new QLabel(bar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panel->setFixedWidth(StatusWidths[i]);
+        if (i == 3) {
+            panel->setAlignment(Qt::AlignCenter); // the zoom
+        }
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
         bar->addWidget(panel);
@@ -606,7 +634,9 @@ void TMainF::FormCreate()
     UpdateTitle();
     // The first paint fits the preview to the window.
     PanelPreview->setGeometry(1, 1, 3000, 2000);
+    PreviewHost->resize(3002, 2002);
     QCoreApplication::processEvents();
+    qApp->installEventFilter(this);
 }
 
 void TMainF::FormShow()
@@ -617,6 +647,7 @@ void TMainF::FormShow()
 
 void TMainF::InitBlankLayout()
 {
+    GuideLines->CreateImgLines();
     // Without a remembered layout file the lines take the fields' initial values.
     BlankLayout.ApplySettings();
     acRestoreDefaultBlank->setEnabled(false);
@@ -642,6 +673,7 @@ void TMainF::FormDestroy()
 
 void TMainF::BlankChangedHandler()
 {
+    RedrawBlank();
     UpdateTitle();
 }
 
@@ -660,6 +692,37 @@ void TMainF::showEvent(QShowEvent* event)
         m_shown = true;
         RunCommand(this, [this] { FormShow(); });
     }
+    ScheduleRefit();
+}
+
+bool TMainF::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Resize:
+        if (watched == PreviewScroll) {
+            ScheduleRefit();
+        }
+        break;
+    case QEvent::KeyRelease: {
+        // The window previews every key: deliver once, to the first receiver inside this window.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        QWidget* focus = QApplication::focusWidget();
+        if (widget && widget->window() == this && (widget == focus || (!focus && widget == this))) {
+            RunCommand(this, [this, event] { FormKeyUp(static_cast<QKeyEvent*>(event)); });
+        }
+        break;
+    }
+    case QEvent::Wheel: {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this) {
+            return FormMouseWheel(static_cast<QWheelEvent*>(event));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainF::customEvent(QEvent* event)
@@ -669,6 +732,163 @@ void TMainF::customEvent(QEvent* event)
         return;
     }
     QMainWindow::customEvent(event);
+}
+
+// --- Preview and zoom ---
+
+void TMainF::ScheduleRefit()
+{
+    if (m_refitPending) {
+        return;
+    }
+    m_refitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refitPending = false;
+        RunCommand(this, [this] {
+            FitZoom();
+            RedrawPreview();
+        });
+    });
+}
+
+void TMainF::SizePanelToPage()
+{
+    const QSize size(RoundHalfEven(BlankLayout.PageWidth() * double(DrawState.PxPerMmX)),
+                     RoundHalfEven(BlankLayout.PageHeight() * double(DrawState.PxPerMmY)));
+    PanelPreview->setGeometry(QRect(QPoint(1, 1), size));
+    PreviewHost->resize(size + QSize(2, 2));
+}
+
+void TMainF::ApplyZoom()
+{
+    DrawState.UpdateScale();
+    SizePanelToPage();
+    GuideLines->ReScaleLines();
+    SetStatusText(3, QStringLiteral("Масштаб %1%").arg(qRound(double(DrawState.Zoom) * 100)));
+}
+
+float TMainF::FitZoom()
+{
+    // The full visible area, as if no scroll bar were shown.
+    const QSize box = PreviewScroll->contentsRect().size();
+    if (box.width() <= 0 || box.height() <= 0) {
+        ApplyZoom();
+        return DrawState.Zoom;
+    }
+    const float boxRatio = float(box.width()) / float(box.height());
+    const float pageRatio = float(BlankLayout.PageWidth()) / float(BlankLayout.PageHeight());
+    const int offset = PanelPreview->y();
+    int panelHeight;
+    if (boxRatio >= pageRatio) {
+        panelHeight = box.height() - 2 * offset - 10;
+    } else {
+        const int panelWidth = box.width() - 2 * PanelPreview->x() - 10;
+        panelHeight = RoundHalfEven(panelWidth / double(pageRatio));
+    }
+    DrawState.FitScale(BlankLayout.PageHeight(), panelHeight);
+    ApplyZoom();
+    return DrawState.Zoom;
+}
+
+void TMainF::RedrawPreview()
+{
+    // Both layers are rebuilt at the panel's size (RedrawBlank sizes it to the page first).
+    SizePanelToPage();
+    QImage& img = PanelPreview->ImgPreview;
+    if (img.size() != PanelPreview->size()) {
+        img = QImage(PanelPreview->size(), QImage::Format_RGB32);
+    }
+    img.fill(Qt::white);
+    RedrawBlank();
+}
+
+void TMainF::RedrawBlank()
+{
+    SizePanelToPage();
+    QImage& img = PanelPreview->ImgBlank;
+    if (img.size() != PanelPreview->size()) {
+        img = QImage(PanelPreview->size(), QImage::Format_RGB32);
+    }
+    img.fill(Qt::white);
+    GuideLines->SetLinesVisible(false);
+    GuideLines->SetLinesVisible(acBlankAppearance->isChecked());
+    if (!img.isNull()) {
+        QPainter p(&img);
+        DrawBlankImitation(p, BlankLayout, DrawState);
+    }
+    PanelPreview->update();
+}
+
+void TMainF::BlankModified(TImgLine*)
+{
+    // Recording for undo and the unsaved-changes marks belong here too.
+    BlankLayout.DisplaySettings();
+    BlankLayout.ApplySettings();
+    RedrawPreview();
+}
+
+void TMainF::ZoomByWheel(int notches)
+{
+    float zoom = DrawState.Zoom;
+    for (; notches > 0; --notches) {
+        // No lower bound in the other direction but a generous upper one: each
+        // step up enlarges both preview layers.
+        if (zoom + DrawState.ZoomStep <= MaxZoom) {
+            zoom += DrawState.ZoomStep;
+        }
+    }
+    for (; notches < 0; ++notches) {
+        if (zoom > 3 * DrawState.ZoomStep) {
+            zoom -= DrawState.ZoomStep;
+        }
+    }
+    if (zoom == DrawState.Zoom) {
+        return;
+    }
+    DrawState.Zoom = zoom;
+    ApplyZoom();
+    RedrawPreview();
+}
+
+bool TMainF::FormMouseWheel(QWheelEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        return false; // plain turns keep scrolling the preview
+    }
+    // A notch is 120; finer wheels and touchpads add up to whole notches.
+    m_wheelRemainder += event->angleDelta().y();
+    const int notches = m_wheelRemainder / 120;
+    m_wheelRemainder -= notches * 120;
+    if (notches != 0) {
+        RunCommand(this, [this, notches] { ZoomByWheel(notches); });
+    }
+    // Ctrl+wheel zooms only; it does not also scroll by pages.
+    return true;
+}
+
+void TMainF::acBlankAppearanceExecute()
+{
+    const bool shown = acBlankAppearance->isChecked();
+    PanelPreview->SetBlankVisible(shown);
+    PanelPreview->SetPreviewTransparent(shown);
+    GuideLines->SetLinesVisible(shown);
+}
+
+void TMainF::ImgPreviewClick()
+{
+    if (acShowPartialPrintPanel->isChecked()) {
+        acShowPartialPrintPanel->trigger();
+    }
+    GuideLines->SetActiveLine(nullptr);
+}
+
+void TMainF::FormKeyUp(QKeyEvent* event)
+{
+    // A held key gives one step.
+    if (event->isAutoRepeat()) {
+        return;
+    }
+    GuideLines->KeyReleased(event->key(), event->modifiers());
 }
 
 // --- Operations ---

@@ -25,6 +25,8 @@ class QToolButton;
 namespace dudavavo {
 
 class TBandMenu;
+class TGuideLines;
+class TImgLine;
 class TPreviewPanel;
 class TRibbonTabBar;
 
@@ -99,7 +101,9 @@ public:
     QLabel* lblHelp1 = nullptr;
     QLabel* lblHelp2 = nullptr;
     QScrollArea* PreviewScroll = nullptr;
+    QWidget* PreviewHost = nullptr; // holds PanelPreview one pixel in from the scroll box's corner
     TPreviewPanel* PanelPreview = nullptr;
+    TGuideLines* GuideLines = nullptr;
     std::array<QLabel*, StatusPanelCount> StatusPanels{};
 
     // --- Wait panel ---
@@ -129,6 +133,16 @@ public:
     QWidget* ActivePage() const;
     void PopupMainMenu();
 
+    // --- Preview and zoom ---
+    static constexpr float MaxZoom = 10.0f;
+    void ApplyZoom();
+    float FitZoom();
+    void RedrawPreview();
+    void RedrawBlank();
+    // A guide line was moved on the preview: apply the layout and redraw.
+    void BlankModified(TImgLine* line);
+    void ZoomByWheel(int notches);
+
     // Ribbon page change, painted in one step.
     void sPageControl1PageChanging(int newIndex);
     void sPageControl1Change();
@@ -137,6 +151,7 @@ protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void customEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
@@ -147,6 +162,13 @@ private:
     void BlankChangedHandler();
     void UpdateTimerTimer();
     void btnStopClick();
+    void acBlankAppearanceExecute();
+    void ImgPreviewClick();
+    void FormKeyUp(QKeyEvent* event);
+    bool FormMouseWheel(QWheelEvent* event);
+    // Fits and redraws once the window's own surface has settled (shown or resized).
+    void ScheduleRefit();
+    void SizePanelToPage();
 
     void CreateActions();
     void CreateRibbon();
@@ -162,6 +184,8 @@ private:
 
     bool m_shown = false;
     bool m_pageChangePending = false;
+    bool m_refitPending = false;
+    int m_wheelRemainder = 0;
 };
 
 } // namespace dudavavo

@@ -85,11 +85,14 @@ private slots:
         for (int i = 0; i < TMainF::StatusPanelCount; ++i) {
             QCOMPARE(m.StatusPanels[size_t(i)]->width(), widths[i]);
             QVERIFY(m.StatusPanels[size_t(i)]->isVisible());
-            QCOMPARE(m.StatusText(i), QString());
+            if (i != 3) {
+                QCOMPARE(m.StatusText(i), QString());
+            }
         }
+        // The first paint fitted the page to the window and shows the zoom.
+        QTRY_VERIFY(m.StatusText(3).startsWith(QStringLiteral("Масштаб ")));
         QVERIFY(!m.WaitPanel->isVisible());
         QVERIFY(!m.lblModified->isVisible());
-        QCOMPARE(m.PanelPreview->size(), QSize(3000, 2000));
         QCOMPARE(m.StopRequested, false);
         QCOMPARE(m.ImportedSheetFile, QString());
 
@@ -100,7 +103,6 @@ private slots:
         QCOMPARE(m.BlankLayout.CenterXmm(), 53);
         QCOMPARE(m.BlankLayout.Line(TLineId::TopGenderLine).X(), 16);
         QCOMPARE(m.DrawState.Layout, &m.BlankLayout);
-        QCOMPARE(m.DrawState.Zoom, 1.5f);
         QVERIFY(m.DrawState.PxPerMmY > 0);
     }
 
@@ -112,10 +114,13 @@ private slots:
         QTest::addColumn<bool>("checkable");
         QTest::addColumn<bool>("checked");
         QTest::addColumn<QString>("hint");
+        QTest::addColumn<bool>("enabled");
         const auto row = [](const char* name, const char* caption, const QKeySequence& key, bool checkable,
                             bool checked, const char* hint) {
+            // Only the commands whose part of the program is built can run.
+            const bool enabled = QByteArray(name) == "acBlankAppearance";
             QTest::newRow(name) << QString(name) << QString::fromUtf8(caption) << key << checkable << checked
-                                << QString::fromUtf8(hint);
+                                << QString::fromUtf8(hint) << enabled;
         };
         const QKeySequence none;
         row("acSharedData", "Спільні дані...", none, false, false,
@@ -187,6 +192,7 @@ private slots:
         QFETCH(bool, checkable);
         QFETCH(bool, checked);
         QFETCH(QString, hint);
+        QFETCH(bool, enabled);
         auto* a = Main().findChild<QAction*>(name);
         QVERIFY(a);
         QVERIFY(Main().ActionList32.contains(a));
@@ -196,8 +202,7 @@ private slots:
         QCOMPARE(a->isChecked(), checked);
         QCOMPARE(a->property("hint").toString(), hint);
         QVERIFY(!a->toolTip().isEmpty());
-        // Nothing pretends to work: no command's part is built in this window yet.
-        QVERIFY(!a->isEnabled());
+        QCOMPARE(a->isEnabled(), enabled);
     }
 
     void actionListIsComplete() { QCOMPARE(Main().ActionList32.size(), 24); }
