@@ -831,8 +831,6 @@ void TMainF::ZoomByWheel(int notches)
 {
     float zoom = DrawState.Zoom;
     for (; notches > 0; --notches) {
-        // No lower bound in the other direction but a generous upper one: each
-        // step up enlarges both preview layers.
         if (zoom + DrawState.ZoomStep <= MaxZoom) {
             zoom += DrawState.ZoomStep;
         }

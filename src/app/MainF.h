@@ -134,7 +134,8 @@ public:
     void PopupMainMenu();
 
     // --- Preview and zoom ---
-    static constexpr float MaxZoom = 10.0f;
+    // Each notch up enlarges both preview layers; past this they would take hundreds of megabytes.
+    static constexpr float MaxZoom = 6.0f;
     void ApplyZoom();
     float FitZoom();
     void RedrawPreview();

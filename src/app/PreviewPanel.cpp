@@ -47,11 +47,20 @@ void TPreviewPanel::paintEvent(QPaintEvent* event)
 
 void TPreviewPanel::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && !ImgPreview.isNull() &&
-        ImgPreview.rect().contains(event->position().toPoint())) {
+    m_pressedInside = event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    QWidget::mousePressEvent(event);
+}
+
+void TPreviewPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    // A click: pressed and released on the page.
+    const bool click =
+        m_pressedInside && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressedInside = false;
+    if (click) {
         emit previewClicked();
     }
-    QWidget::mousePressEvent(event);
+    QWidget::mouseReleaseEvent(event);
 }
 
 } // namespace dudavavo

@@ -23,14 +23,16 @@ public:
     void SetPreviewTransparent(bool transparent);
 
 signals:
-    // A left click on the supplement image.
+    // A left click on the page.
     void previewClicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    bool m_pressedInside = false;
     bool m_blankVisible = true;
     bool m_previewTransparent = true;
 };

@@ -140,7 +140,7 @@ private slots:
         QVERIFY(qAbs(m.DrawState.Zoom - 1.49f) < 1e-4f);
     }
 
-    void zoomLowerBound()
+    void zoomBounds()
     {
         TMainF& m = Main();
         m.DrawState.Zoom = 0.03f;
@@ -156,6 +156,11 @@ private slots:
         QVERIFY(qAbs(m.DrawState.Zoom - 0.0205f) < 1e-5f);
         m.ZoomByWheel(-1);
         QVERIFY(qAbs(m.DrawState.Zoom - 0.0205f) < 1e-5f);
+
+        // Far above any fitted zoom, a notch up stops growing the preview layers.
+        m.DrawState.Zoom = TMainF::MaxZoom - 0.005f;
+        m.ZoomByWheel(1);
+        QCOMPARE(m.DrawState.Zoom, TMainF::MaxZoom - 0.005f);
     }
 
     void wheelZoomLastsUntilResize()
