@@ -103,4 +103,36 @@ QString FloatToStrFixed(double v, int decimals, int width)
     return s;
 }
 
+QString TakeToken(QChar delimiter, QString& text, bool remove)
+{
+    const qsizetype pos = text.indexOf(delimiter);
+    if (pos < 0) {
+        const QString token = text;
+        if (remove) {
+            text.clear();
+        }
+        return token;
+    }
+    const QString token = text.left(pos);
+    if (remove) {
+        text.remove(0, pos + 1);
+    }
+    return token;
+}
+
+QString AfterFirst(const QString& delimiter, const QString& text)
+{
+    const qsizetype pos = delimiter.isEmpty() ? -1 : text.indexOf(delimiter);
+    return pos < 0 ? QString() : text.mid(pos + delimiter.size());
+}
+
+QString ReplaceAll(const QString& text, const QString& search, const QString& replacement)
+{
+    if (search.isEmpty()) {
+        return text;
+    }
+    QString out = text;
+    return out.replace(search, replacement);
+}
+
 } // namespace dudavavo

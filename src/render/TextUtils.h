@@ -24,4 +24,12 @@ QString FloatToStrGeneral(double v);
 // Fixed format with the locale's decimal separator, right-aligned in width.
 QString FloatToStrFixed(double v, int decimals, int width = 0);
 
+// The token before the first delimiter (the whole text when there is none); with
+// remove, the token and the delimiter are cut from the text.
+QString TakeToken(QChar delimiter, QString& text, bool remove);
+// The text after the first occurrence of the delimiter; empty when it does not occur.
+QString AfterFirst(const QString& delimiter, const QString& text);
+// Every occurrence, left to right, without overlaps; replacements are not searched again.
+QString ReplaceAll(const QString& text, const QString& search, const QString& replacement);
+
 } // namespace dudavavo
