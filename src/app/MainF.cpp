@@ -276,7 +276,13 @@ void TMainF::CreateActions()
     for (QAction* a : std::as_const(ActionList32)) {
         a->setEnabled(false);
     }
-    acBlankAppearance->setEnabled(true);
+    for (QAction* a : {acBlankAppearance, acOpenTemplate, acImportFromExcel}) {
+        a->setEnabled(true);
+    }
+    connect(acOpenTemplate, &QAction::triggered, this,
+            [this] { RunCommand(this, [this] { btnOpenTemplateClick(); }); });
+    connect(acImportFromExcel, &QAction::triggered, this,
+            [this] { RunCommand(this, [this] { acImportFromExcelExecute(); }); });
     connect(acBlankAppearance, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { acBlankAppearanceExecute(); }); });
 }
@@ -511,6 +517,8 @@ void TMainF::CreateCentre()
     left->setContentsMargins(2, 2, 2, 2);
     lbPupils = new QListWidget(PanelLeft);
     lbPupils->setObjectName(QStringLiteral("lbPupils"));
+    connect(lbPupils, &QListWidget::currentRowChanged, this,
+            [this] { RunCommand(this, [this] { lbPupilsClick(); }); });
     SetHint(lbPupils, QStringLiteral("<b>Список учнів</b>, що імпортовано з MS Excel"));
     left->addWidget(lbPupils);
 
@@ -632,6 +640,7 @@ void TMainF::CreateWaitPanel()
 void TMainF::FormCreate()
 {
     UpdateTitle();
+    FillDictionaries(MarkWords, MonthNames);
     // The first paint fits the preview to the window.
     PanelPreview->setGeometry(1, 1, 3000, 2000);
     PreviewHost->resize(3002, 2002);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "import/ExcelApp.h"
+#include "import/Pupil.h"
 #include "layout/BlankLayout.h"
 #include "render/DrawState.h"
 
@@ -48,6 +50,13 @@ public:
     bool StopRequested = false;
     TBlankLayout BlankLayout;
     TDrawState DrawState;
+    TExcelApp ExcelApp;
+    TPupils Pupils;         // entry i is item i of lbPupils
+    QStringList Subjects;   // shared by all graduates: Marks[k] is the mark in Subjects[k]
+    QStringList MarkWords;  // "name=word"
+    QStringList MonthNames; // genitive, index 1..12
+    // Printing may start once a sheet has been imported.
+    bool PrintUnlocked = false;
 
     // --- Commands ---
     QAction* acSharedData = nullptr;
@@ -133,6 +142,14 @@ public:
     QWidget* ActivePage() const;
     void PopupMainMenu();
 
+    // --- Graduate data ---
+    static const QString TemplateFileName;
+    void ImportSheet(const QString& path);
+    void lbPupilsClick();
+    void btnOpenTemplateClick();
+    void acImportFromExcelExecute();
+    int SelectedPupil() const;
+
     // --- Preview and zoom ---
     // Each notch up enlarges both preview layers; past this they would take hundreds of megabytes.
     static constexpr float MaxZoom = 6.0f;
@@ -170,6 +187,7 @@ private:
     // Fits and redraws once the window's own surface has settled (shown or resized).
     void ScheduleRefit();
     void SizePanelToPage();
+    void ReadSubjects();
 
     void CreateActions();
     void CreateRibbon();

@@ -2,6 +2,7 @@
 
 #include "core/AppInfo.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -65,6 +66,11 @@ QString TDialogPrompt::SaveFileName(QWidget* parent, const QString& caption, con
         return QString();
     }
     return dialog.selectedFiles().constFirst();
+}
+
+bool TDialogPrompt::OpenWithDefaultApp(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
 }
 
 TPrompt& Prompt()

@@ -5,11 +5,13 @@
 #include <exception>
 #include <memory>
 
+class QUrl;
 class QWidget;
 
 namespace dudavavo {
 
-// Every message box, question and file dialog of the program goes through here,
+// Every message box, question and file dialog of the program, and every hand-over
+// to the desktop, goes through here,
 // so tests can answer them without a human. Captions are the product name.
 class TPrompt {
 public:
@@ -27,6 +29,8 @@ public:
                                  const QString& filter) = 0;
     virtual QString SaveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                  const QString& filter, const QString& defaultSuffix) = 0;
+    // Opens a file or address with the desktop's default application; false when that failed.
+    virtual bool OpenWithDefaultApp(const QUrl& url) = 0;
 };
 
 // The real dialogs.
@@ -39,6 +43,7 @@ public:
                          const QString& filter) override;
     QString SaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
                          const QString& defaultSuffix) override;
+    bool OpenWithDefaultApp(const QUrl& url) override;
 };
 
 TPrompt& Prompt();

@@ -530,7 +530,12 @@ bool ReadOdsTable(QXmlStreamReader& xml, TSheetData& sheet, QString& error)
             }
             column += colRepeat;
         }
-        // Empty rows repeated to the end of the sheet cost nothing.
+        // Empty rows repeated to the end of the sheet cost nothing; full ones are counted first.
+        if (!cells.empty() &&
+            sheet.CellCount() + qsizetype(cells.size()) * rowRepeat > TSheetData::MaxCells) {
+            error = QStringLiteral("аркуш завеликий для оціночної відомості");
+            return false;
+        }
         for (int r = 1; r <= rowRepeat && !cells.empty(); ++r) {
             for (const auto& [c, v] : cells) {
                 if (!sheet.Set(c, row + r, v) && sheet.IsFull()) {

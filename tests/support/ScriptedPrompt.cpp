@@ -51,6 +51,12 @@ QString TScriptedPrompt::SaveFileName(QWidget*, const QString&, const QString&, 
     return NextFile();
 }
 
+bool TScriptedPrompt::OpenWithDefaultApp(const QUrl& url)
+{
+    Opened << url;
+    return OpenSucceeds;
+}
+
 TPromptGuard::TPromptGuard()
 {
     auto prompt = std::make_unique<TScriptedPrompt>();

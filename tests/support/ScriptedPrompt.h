@@ -3,6 +3,7 @@
 #include "app/Prompt.h"
 
 #include <QStringList>
+#include <QUrl>
 
 #include <deque>
 
@@ -22,6 +23,8 @@ public:
     std::deque<QString> FileNames; // for OpenFileName and SaveFileName; "" cancels
     std::vector<Shown> Messages;
     QStringList Questions;
+    QList<QUrl> Opened; // what was handed to the desktop
+    bool OpenSucceeds = true;
     int Unanswered = 0;
 
     void Message(QWidget* parent, const QString& text, Icon icon) override;
@@ -31,6 +34,7 @@ public:
                          const QString& filter) override;
     QString SaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
                          const QString& defaultSuffix) override;
+    bool OpenWithDefaultApp(const QUrl& url) override;
 
 private:
     Answer Next(const QString& question);

@@ -1,0 +1,288 @@
+#include "import/ExcelApp.h"
+#include "import/NumberFormats.h"
+#include "import/XlsxReader.h"
+#include "support/CfbWriter.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+using namespace dudavavo;
+using namespace dudavavo::test;
+
+namespace {
+
+QString Fixture(const QString& name)
+{
+    return QStringLiteral(DUDAVAVO_FIXTURES "/") + name;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString Write(const QTemporaryDir& dir, const QString& name, const QByteArray& data)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(data);
+    }
+    return path;
+}
+
+QString Text(const TExcelApp& app, int column, int row)
+{
+    return CellValueToText(app.ReadCell(column, row));
+}
+
+// A workbook stream: globals with the given extra records, then one empty sheet.
+QByteArray XlsWorkbookStream(const QByteArray& globalsExtra)
+{
+    const QByteArray bof = BiffRecord(0x0809, QByteArray::fromHex("0006050000000000"));
+    const QByteArray eof = BiffRecord(0x000A, {});
+    QByteArray globals = bof + globalsExtra;
+    // BOUNDSHEET pointing at the sheet that follows the globals.
+    const QByteArray name = QByteArray::fromHex("0100") + "A";
+    const int boundSize = 4 + 4 + 2 + name.size();
+    const quint32 sheetOffset = quint32(globals.size() + boundSize + eof.size());
+    QByteArray bound(4, '\0');
+    qToLittleEndian(sheetOffset, bound.data());
+    bound += QByteArray::fromHex("0000") + name;
+    globals += BiffRecord(0x0085, bound) + eof;
+    return globals + bof + eof;
+}
+
+} // namespace
+
+class TestWorkbook : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(PointLocale()); }
+
+    void sameSheetInEveryFormat_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xls") << "group.xls";
+        QTest::newRow("xlsx") << "group.xlsx";
+        QTest::newRow("ods") << "group.ods";
+    }
+    void sameSheetInEveryFormat()
+    {
+        QFETCH(QString, file);
+        TExcelApp app;
+        QVERIFY(app.StartExcel());
+        QVERIFY2(app.OpenWorkbook(Fixture(file)), qPrintable(app.LastError()));
+        // The second sheet was active when the workbook was saved.
+        QCOMPARE(Text(app, 1, 1), QStringLiteral("Оціночна відомість групи 21"));
+        const struct {
+            int c, r;
+            const char* text;
+        } cells[] = {
+            {6, 2, "Українська мова"},
+            {8, 2, ""},
+            {9, 2, "Охорона*праці"},
+            {11, 2, "*"},
+            {1, 3, "00123"},
+            {6, 3, "10"},
+            {7, 3, "10"},
+            {9, 3, "зв"},
+            {1, 4, "124"},
+            {5, 4, "654321"},
+            {6, 4, "9"}, // a formula's last result
+            {7, 4, " 7"},
+            {6, 5, "4.5"},
+            {5, 5, "000777"},
+            {3, 5, "Жінка"},
+            {2, 6, ""},
+            {2, 7, "Після порожнього рядка"},
+        };
+        for (const auto& c : cells) {
+            QCOMPARE(Text(app, c.c, c.r), QString::fromUtf8(c.text));
+        }
+        QCOMPARE(app.ReadCell(6, 3).CellKind, TCellValue::Kind::Number);
+        QCOMPARE(app.ReadCell(7, 3).CellKind, TCellValue::Kind::Text);
+        const TCellValue date = app.ReadCell(12, 1);
+        QCOMPARE(date.CellKind, TCellValue::Kind::Date);
+        QCOMPARE(date.DateTime, QDateTime(QDate(2024, 5, 17), QTime(0, 0)));
+        QCOMPARE(app.LastUsedColumn(2), 11);
+        QVERIFY(app.QuitExcel());
+        // A read after the reader went away fails, and reads as "0".
+        QCOMPARE(Text(app, 1, 1), QStringLiteral("0"));
+    }
+
+    void cellValueToText_data()
+    {
+        QTest::addColumn<bool>("comma");
+        QTest::addColumn<TCellValue>("value");
+        QTest::addColumn<QString>("text");
+        const QDateTime midnight(QDate(2024, 5, 17), QTime(0, 0));
+        const QDateTime afternoon(QDate(2024, 5, 17), QTime(14, 30));
+        QTest::newRow("whole number") << false << TCellValue::FromNumber(12) << "12";
+        QTest::newRow("fraction, comma") << true << TCellValue::FromNumber(4.5) << "4,5";
+        QTest::newRow("fraction, point") << false << TCellValue::FromNumber(4.5) << "4.5";
+        QTest::newRow("15 digits") << false << TCellValue::FromNumber(1.0 / 3) << "0.333333333333333";
+        QTest::newRow("text unchanged") << false << TCellValue::FromText(" 7 ") << " 7 ";
+        QTest::newRow("empty") << false << TCellValue() << "";
+        QTest::newRow("failed read") << false << TCellValue::FailedRead() << "0";
+        QTest::newRow("true") << false << TCellValue::FromBoolean(true) << "ІСТИНА";
+        QTest::newRow("false") << false << TCellValue::FromBoolean(false) << "ХИБНІСТЬ";
+        QTest::newRow("error") << false << TCellValue::FromError("#DIV/0!") << "#DIV/0!";
+        QTest::newRow("date, no midnight time") << true << TCellValue::FromDateTime(midnight) << "17.05.2024";
+        QTest::newRow("date with time") << true << TCellValue::FromDateTime(afternoon) << "17.05.2024 14:30";
+    }
+    void cellValueToText()
+    {
+        QFETCH(bool, comma);
+        QFETCH(TCellValue, value);
+        QFETCH(QString, text);
+        TLocaleGuard guard(comma ? CommaLocale() : PointLocale());
+        QCOMPARE(CellValueToText(value), text);
+    }
+
+    void openWithoutStartFails()
+    {
+        TExcelApp app;
+        QVERIFY(!app.OpenWorkbook(Fixture("group.xls")));
+        QCOMPARE(Text(app, 1, 1), QStringLiteral("0"));
+        QVERIFY(!app.QuitExcel());
+    }
+
+    void damagedFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("reason");
+        const QByteArray xls = ReadAll(Fixture("group.xls"));
+        const QByteArray xlsx = ReadAll(Fixture("group.xlsx"));
+        const QByteArray ods = ReadAll(Fixture("group.ods"));
+        QTest::newRow("empty file") << "a.xls" << QByteArray("") << "не книга";
+        QTest::newRow("text file") << "a.xlsx" << QByteArray("Прізвище;Ім'я\n") << "не книга";
+        QTest::newRow("truncated xls") << "t.xls" << xls.left(xls.size() / 2) << "пошкоджено";
+        QTest::newRow("xls header only") << "t.xls" << xls.left(600) << "пошкоджено";
+        QTest::newRow("truncated xlsx") << "t.xlsx" << xlsx.left(xlsx.size() / 2) << "пошкоджено";
+        QTest::newRow("truncated ods") << "t.ods" << ods.left(ods.size() / 2) << "пошкоджено";
+        QTest::newRow("zip of garbage")
+            << "g.xlsx" << QByteArray("PK\x03\x04").append(QByteArray(5000, 'x')) << "пошкоджено";
+        QTest::newRow("compound file of garbage")
+            << "g.xls" << QByteArray::fromHex("D0CF11E0A1B11AE1").append(QByteArray(5000, '\x7f'))
+            << "пошкоджено";
+        QTest::newRow("encrypted xls")
+            << "e.xls"
+            << MakeCfb({{"Workbook", XlsWorkbookStream(BiffRecord(0x002F, QByteArray(54, '\x01')))}})
+            << "паролем";
+        QTest::newRow("password-protected xlsx") << "e.xlsx"
+                                                 << MakeCfb({{"EncryptionInfo", QByteArray(600, '\x02')},
+                                                             {"EncryptedPackage", QByteArray(700, '\x03')}})
+                                                 << "паролем";
+        QTest::newRow("compound file without a workbook")
+            << "w.xls" << MakeCfb({{"WordDocument", QByteArray(600, 'w')}}) << "не книга";
+        QByteArray loop = MakeCfb({{"Workbook", XlsWorkbookStream({})}});
+        qToLittleEndian<quint32>(2, loop.data() + 512 + 4 * 2); // the stream's sector points at itself
+        QTest::newRow("looping sector chain") << "l.xls" << loop << "пошкоджено";
+        QTest::newRow("Excel 5 workbook")
+            << "old.xls"
+            << MakeCfb({{"Book", BiffRecord(0x0809, QByteArray::fromHex("0005050000000000")) +
+                                     BiffRecord(0x000A, {})}})
+            << "застарілий";
+    }
+    void damagedFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, data);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        TExcelApp app;
+        QVERIFY(app.StartExcel());
+        QVERIFY(!app.OpenWorkbook(Write(dir, name, data)));
+        QVERIFY2(app.LastError().contains(reason), qPrintable(app.LastError()));
+        QCOMPARE(Text(app, 1, 1), QStringLiteral("0"));
+    }
+
+    void filesThatAreNotThere()
+    {
+        QTemporaryDir dir;
+        TExcelApp app;
+        app.StartExcel();
+        QVERIFY(!app.OpenWorkbook(dir.filePath("missing.xls")));
+        QVERIFY(app.LastError().contains("не знайдено"));
+        QVERIFY(!app.OpenWorkbook(dir.path()));
+        QVERIFY(app.LastError().contains("папка"));
+        QVERIFY(app.QuitExcel());
+    }
+
+    void hostileSizesEndInAnError_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("part unpacking past the limit") << "bomb.xlsx"
+                                                       << "завелик";
+        QTest::newRow("row repeated to the end of the sheet") << "repeated.ods"
+                                                              << "завелик";
+    }
+    void hostileSizesEndInAnError()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        TExcelApp app;
+        app.StartExcel();
+        QVERIFY(!app.OpenWorkbook(Fixture(file)));
+        QVERIFY2(app.LastError().contains(reason), qPrintable(app.LastError()));
+    }
+
+    void dateFormats_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("isDate");
+        QTest::newRow("day.month.year") << "DD.MM.YYYY" << true;
+        QTest::newRow("ISO with text part") << "yyyy-mm-dd;@" << true;
+        QTest::newRow("elapsed hours") << "[h]:mm" << true;
+        QTest::newRow("plain decimals") << "0.00" << false;
+        QTest::newRow("General") << "General" << false;
+        QTest::newRow("colour and negative section") << "0.00;[Red]-0.00" << false;
+        QTest::newRow("letters in quotes") << "0\" дм\"" << false;
+        QTest::newRow("currency with locale tag") << "#,##0.00 [$грн.-422]" << false;
+        QTest::newRow("escaped letter") << "0\\d" << false;
+    }
+    void dateFormats()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, isDate);
+        QCOMPARE(IsDateFormatCode(code), isDate);
+    }
+
+    void serialDates()
+    {
+        QCOMPARE(SerialToDateTime(45429, false).date(), QDate(2024, 5, 17));
+        QCOMPARE(SerialToDateTime(1, false).date(), QDate(1900, 1, 1));
+        QCOMPARE(SerialToDateTime(61, false).date(), QDate(1900, 3, 1));
+        QCOMPARE(SerialToDateTime(0, true).date(), QDate(1904, 1, 1));
+        QCOMPARE(SerialToDateTime(45429.5, false).time(), QTime(12, 0));
+        QVERIFY(!SerialToDateTime(-1, false).isValid());
+        QVERIFY(!SerialToDateTime(1e12, false).isValid());
+        QVERIFY(IsBuiltinDateFormat(14));
+        QVERIFY(!IsBuiltinDateFormat(2));
+    }
+
+    void cellReferences()
+    {
+        int c = 0, r = 0;
+        QVERIFY(ParseCellReference(u"B12", c, r));
+        QCOMPARE(c, 2);
+        QCOMPARE(r, 12);
+        QVERIFY(ParseCellReference(u"XFD1048576", c, r));
+        QCOMPARE(c, 16384);
+        QVERIFY(!ParseCellReference(u"XFE1", c, r));
+        QVERIFY(!ParseCellReference(u"A0", c, r));
+        QVERIFY(!ParseCellReference(u"12", c, r));
+        QVERIFY(!ParseCellReference(u"AB", c, r));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWorkbook)
+#include "tst_Workbook.moc"
