@@ -118,7 +118,8 @@ private slots:
         const auto row = [](const char* name, const char* caption, const QKeySequence& key, bool checkable,
                             bool checked, const char* hint) {
             // Only the commands whose part of the program is built can run.
-            const bool enabled = QByteArray(name) == "acBlankAppearance";
+            const QByteArrayList built = {"acBlankAppearance", "acOpenTemplate", "acImportFromExcel"};
+            const bool enabled = built.contains(QByteArray(name));
             QTest::newRow(name) << QString(name) << QString::fromUtf8(caption) << key << checkable << checked
                                 << QString::fromUtf8(hint) << enabled;
         };
