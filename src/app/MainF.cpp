@@ -517,6 +517,8 @@ void TMainF::CreateCentre()
     left->setContentsMargins(2, 2, 2, 2);
     lbPupils = new QListWidget(PanelLeft);
     lbPupils->setObjectName(QStringLiteral("lbPupils"));
+    // One line per graduate: the layout stays cheap while a long list grows row by row.
+    lbPupils->setUniformItemSizes(true);
     connect(lbPupils, &QListWidget::currentRowChanged, this,
             [this] { RunCommand(this, [this] { lbPupilsClick(); }); });
     SetHint(lbPupils, QStringLiteral("<b>Список учнів</b>, що імпортовано з MS Excel"));

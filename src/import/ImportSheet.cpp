@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
@@ -27,6 +28,25 @@ constexpr int SubjectRow = 2;
 constexpr int FirstPupilRow = 3;
 constexpr int FirstMarkColumn = 6;
 constexpr int MaxMarksOnBlank = 32;
+
+// Lets the window repaint and the stop button work while a sheet is read. Every
+// row would repaint the window thousands of times for a long sheet; a few dozen
+// times a second keeps it just as responsive.
+class TEventPump {
+public:
+    TEventPump() { m_clock.start(); }
+    void Pump()
+    {
+        if (m_clock.elapsed() >= IntervalMs) {
+            QCoreApplication::processEvents();
+            m_clock.restart();
+        }
+    }
+
+private:
+    static constexpr qint64 IntervalMs = 30;
+    QElapsedTimer m_clock;
+};
 
 } // namespace
 
@@ -63,13 +83,14 @@ void TMainF::ReadSubjects()
     // Row 2 from column F up to the cell "*". A row without "*" ends at its last
     // used column instead of running on for ever.
     const int lastColumn = ExcelApp.LastUsedColumn(SubjectRow);
+    TEventPump events;
     int c = FirstMarkColumn;
     QString text = CellValueToText(ExcelApp.ReadCell(c, SubjectRow));
     while (text != QLatin1String("*") && c <= lastColumn) {
         Subjects << text;
         ++c;
         text = CellValueToText(ExcelApp.ReadCell(c, SubjectRow));
-        QCoreApplication::processEvents();
+        events.Pump();
     }
 }
 
@@ -120,6 +141,7 @@ void TMainF::ImportSheet(const QString& path)
         int r = FirstPupilRow;
         QString name = CellValueToText(ExcelApp.ReadCell(2, r));
         QCoreApplication::processEvents();
+        TEventPump events;
         while (!name.isEmpty() && !StopRequested) {
             TPupil pupil;
             pupil.FIO = name;
@@ -137,7 +159,7 @@ void TMainF::ImportSheet(const QString& path)
             manyMarks = manyMarks || pupil.SubjCount > MaxMarksOnBlank;
             Pupils.push_back(std::move(pupil));
             lbPupils->addItem(name);
-            QCoreApplication::processEvents();
+            events.Pump();
             ++r;
             name = CellValueToText(ExcelApp.ReadCell(2, r));
         }

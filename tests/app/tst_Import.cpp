@@ -9,10 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QSet>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,12 +83,14 @@ private slots:
         TMainF& m = Main();
         m.GuideLines->SetActiveLine(&m.BlankLayout.Line(TLineId::SeriaLine));
         m.ImportSheet(Fixture(file));
-        QVERIFY2(Prompts().Messages.empty(), Prompts().Messages.empty() ? "" : qPrintable(Prompts().Messages[0].text));
+        QVERIFY2(Prompts().Messages.empty(),
+                 Prompts().Messages.empty() ? "" : qPrintable(Prompts().Messages[0].text));
 
-        QCOMPARE(m.Subjects, QStringList({"Українська мова", "Математика", "", "Охорона*праці", "Фізична культура"}));
+        QCOMPARE(m.Subjects,
+                 QStringList({"Українська мова", "Математика", "", "Охорона*праці", "Фізична культура"}));
         // The row with an empty name ends the list, though a later row holds data.
-        QCOMPARE(ListItems(m.lbPupils), QStringList({"Коваленко Ірина Петрівна", "Шевченко_Мельник Андрій Іванович",
-                                                     "Бойко Олена"}));
+        QCOMPARE(ListItems(m.lbPupils), QStringList({"Коваленко Ірина Петрівна",
+                                                     "Шевченко_Мельник Андрій Іванович", "Бойко Олена"}));
         QCOMPARE(int(m.Pupils.size()), 3);
         const TPupil& a = m.Pupils[0];
         QCOMPARE(a.RegNum, QStringLiteral("00123"));
@@ -115,7 +117,8 @@ private slots:
         QCOMPARE(m.ImportedSheetFile, Fixture(file));
         QVERIFY(m.PrintUnlocked);
         QCOMPARE(m.ActivePage(), m.tshPrint);
-        QCOMPARE(m.windowTitle(), QStringLiteral("Dudavavo 3.1 - \"group\" - Налаштування макету: \"За замовчуванням\""));
+        QCOMPARE(m.windowTitle(),
+                 QStringLiteral("Dudavavo 3.1 - \"group\" - Налаштування макету: \"За замовчуванням\""));
         QVERIFY(m.lblHelp1->text().startsWith(QStringLiteral("Попередній перегляд")));
         QVERIFY(!m.WaitPanel->isVisible());
         QVERIFY(!m.StopRequested);
@@ -200,7 +203,8 @@ private slots:
         QTest::addColumn<QByteArray>("data");
         QTest::newRow("missing") << "missing.xls" << QByteArray();
         QTest::newRow("not a workbook") << "notes.xlsx" << QByteArray("просто текст");
-        QTest::newRow("damaged") << "cut.xls" << QByteArray::fromHex("D0CF11E0A1B11AE1").append(QByteArray(700, 'z'));
+        QTest::newRow("damaged") << "cut.xls"
+                                 << QByteArray::fromHex("D0CF11E0A1B11AE1").append(QByteArray(700, 'z'));
     }
     void unreadableWorkbookSaysWhyAndKeepsTheList()
     {
@@ -247,7 +251,8 @@ private slots:
     void exampleSheetShipsBesideTheProgram()
     {
         TMainF& m = Main();
-        const QString example = QCoreApplication::applicationDirPath() + QStringLiteral("/../Приклад відомості.xls");
+        const QString example =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../Приклад відомості.xls");
         m.ImportSheet(example);
         QVERIFY(Prompts().Messages.empty());
         QCOMPARE(m.lbPupils->count(), 12);
@@ -279,7 +284,8 @@ private slots:
         QVERIFY(Prompts().Opened.isEmpty());
 
         const QString templatePath = ExeDir() + TMainF::TemplateFileName;
-        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + "/../" + TMainF::TemplateFileName, templatePath));
+        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + "/../" + TMainF::TemplateFileName,
+                            templatePath));
         Prompts().Messages.clear();
         m.acOpenTemplate->trigger();
         QCOMPARE(Prompts().Opened, QList<QUrl>({QUrl::fromLocalFile(templatePath)}));
