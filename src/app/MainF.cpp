@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
@@ -109,6 +110,8 @@ TMainF::TMainF(QWidget* parent)
     CreateCentre();
     CreateStatusBar();
     CreateWaitPanel();
+    CreateSharedDataPanel();
+    CreateFontsMenu();
 
     UpdateTimer = new QTimer(this);
     UpdateTimer->setObjectName(QStringLiteral("UpdateTimer"));
@@ -276,9 +279,12 @@ void TMainF::CreateActions()
     for (QAction* a : std::as_const(ActionList32)) {
         a->setEnabled(false);
     }
-    for (QAction* a : {acBlankAppearance, acOpenTemplate, acImportFromExcel}) {
+    for (QAction* a : {acBlankAppearance, acOpenTemplate, acImportFromExcel, acSharedData}) {
         a->setEnabled(true);
     }
+    acSharedData->setCheckable(true);
+    connect(acSharedData, &QAction::triggered, this,
+            [this] { RunCommand(this, [this] { acSharedDataExecute(); }); });
     connect(acOpenTemplate, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { btnOpenTemplateClick(); }); });
     connect(acImportFromExcel, &QAction::triggered, this,
@@ -464,7 +470,6 @@ void TMainF::CreateRibbon()
                            "(рекомендується)</b><p>(Необхідно активне підключення до "
                            "Інтернету)"));
     cbAutoCheckUpdate->setChecked(true);
-    cbAutoCheckUpdate->setEnabled(false); // nothing checks for updates yet
     updatesColumn->addWidget(cbAutoCheckUpdate);
     btnCheckUpdate = new QToolButton(updates);
     btnCheckUpdate->setObjectName(QStringLiteral("btnCheckUpdate"));
@@ -652,23 +657,21 @@ void TMainF::FormCreate()
 
 void TMainF::FormShow()
 {
-    InitBlankLayout();
+    LoadCommonSettings(false);
     ShowHelp({HelpImport});
-}
-
-void TMainF::InitBlankLayout()
-{
-    GuideLines->CreateImgLines();
-    // Without a remembered layout file the lines take the fields' initial values.
-    BlankLayout.ApplySettings();
-    acRestoreDefaultBlank->setEnabled(false);
-    UpdateTitle();
+    // Only now, so that filling the fields from the settings drew nothing.
+    for (QLineEdit* field : {edSchool1, edSchool2}) {
+        connect(field, &QLineEdit::textChanged, this,
+                [this, field] { RunCommand(this, [this, field] { edSchoolChange(field); }); });
+    }
+    m_schoolEchoOn = true;
 }
 
 void TMainF::FormActivate()
 {
     // An automatic check can thus happen 5 seconds after each activation.
     UpdateTimer->start();
+    PlaceOverlayPanels();
 }
 
 void TMainF::UpdateTimerTimer()
@@ -680,6 +683,16 @@ void TMainF::UpdateTimerTimer()
 void TMainF::FormDestroy()
 {
     UpdateTimer->stop();
+    qApp->removeEventFilter(this);
+    if (!m_shown) {
+        return; // the settings were never read: writing would replace them with defaults
+    }
+    try {
+        SaveCommonSettings();
+    } catch (const std::exception& e) {
+        // The window is going away; the error still reaches the user.
+        ShowError(nullptr, QString::fromUtf8(e.what()));
+    }
 }
 
 void TMainF::BlankChangedHandler()
@@ -712,6 +725,11 @@ bool TMainF::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Resize:
         if (watched == PreviewScroll) {
             ScheduleRefit();
+        }
+        break;
+    case QEvent::FocusIn:
+        if (m_schoolEchoOn && (watched == edSchool1 || watched == edSchool2)) {
+            edSchool1Enter(static_cast<QLineEdit*>(watched));
         }
         break;
     case QEvent::KeyRelease: {

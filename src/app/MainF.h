@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/SharedData.h"
 #include "import/ExcelApp.h"
 #include "import/Pupil.h"
 #include "layout/BlankLayout.h"
 #include "render/DrawState.h"
+#include "render/DtkFont.h"
 
 #include <QEvent>
 #include <QMainWindow>
@@ -13,6 +15,10 @@
 class QAbstractButton;
 class QAction;
 class QCheckBox;
+class QDateEdit;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
 class QFrame;
 class QLabel;
 class QListWidget;
@@ -57,6 +63,10 @@ public:
     QStringList MonthNames; // genitive, index 1..12
     // Printing may start once a sheet has been imported.
     bool PrintUnlocked = false;
+    TPrintFonts PrintFonts;
+    // The confirmed fields; CurrentSharedData() adds the live ones from the panel.
+    TSharedData SharedData;
+    QString PrevSchoolText; // the school line the live echo drew last
 
     // --- Commands ---
     QAction* acSharedData = nullptr;
@@ -131,6 +141,27 @@ public:
 
     QTimer* UpdateTimer = nullptr;
 
+    // --- Shared-data panel ---
+    QFrame* SharedDataPanel = nullptr;
+    QDateEdit* dtpBeginDate = nullptr;
+    QDateEdit* dtpEndDate = nullptr;
+    QDateEdit* dtpComissiaDate = nullptr;
+    QDateEdit* dtpDate = nullptr;
+    QGroupBox* gbSchoolName = nullptr;
+    QLineEdit* edSchool1 = nullptr;
+    QLineEdit* edSchool2 = nullptr;
+    QLineEdit* edProfession1 = nullptr;
+    QLineEdit* edProfession2 = nullptr;
+    QLineEdit* edProfession3 = nullptr;
+    QPlainTextEdit* mmQualification = nullptr;
+    QLineEdit* edGolova = nullptr;
+    QLineEdit* edDirector = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+    // --- Fonts ---
+    QMenu* FontsMenu = nullptr;
+
     // --- Operations offered to the rest of the program ---
     void UpdateTitle();
     void ShowHelp(const QStringList& texts);
@@ -149,6 +180,14 @@ public:
     void btnOpenTemplateClick();
     void acImportFromExcelExecute();
     int SelectedPupil() const;
+
+    // --- Shared data, fonts, settings ---
+    TSharedData CurrentSharedData() const;
+    void acSharedDataExecute();
+    void btnOKClick();
+    void FontMenuClick(int tag);
+    void SaveCommonSettings();
+    void LoadCommonSettings(bool schoolLinesOnly);
 
     // --- Preview and zoom ---
     // Each notch up enlarges both preview layers; past this they would take hundreds of megabytes.
@@ -188,6 +227,14 @@ private:
     void ScheduleRefit();
     void SizePanelToPage();
     void ReadSubjects();
+    void CreateSharedDataPanel();
+    void CreateFontsMenu();
+    void PlaceOverlayPanels();
+    void edSchool1Enter(QLineEdit* field);
+    void edSchoolChange(QLineEdit* field);
+    // The school lines on the preview, as the live echo draws them.
+    void DrawSchoolLine(const QString& text, double yMm);
+    void EraseSchoolRows();
 
     void CreateActions();
     void CreateRibbon();
@@ -204,6 +251,7 @@ private:
     bool m_shown = false;
     bool m_pageChangePending = false;
     bool m_refitPending = false;
+    bool m_schoolEchoOn = false;
     int m_wheelRemainder = 0;
 };
 

@@ -2,9 +2,13 @@
 
 #include "core/AppInfo.h"
 
+#include <QColorDialog>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace dudavavo {
 
@@ -71,6 +75,38 @@ QString TDialogPrompt::SaveFileName(QWidget* parent, const QString& caption, con
 bool TDialogPrompt::OpenWithDefaultApp(const QUrl& url)
 {
     return QDesktopServices::openUrl(url);
+}
+
+bool TDialogPrompt::ChooseFont(QWidget* parent, TDtkFont& font,
+                               const std::function<void(const TDtkFont&)>& apply)
+{
+    QFontDialog dialog(font.ToQFont(), parent);
+    dialog.setOptions(QFontDialog::DontUseNativeDialog | QFontDialog::ScalableFonts);
+    QColor color = font.Color;
+    const auto current = [&] {
+        TDtkFont chosen = font;
+        chosen.FromQFont(dialog.currentFont());
+        chosen.Color = color;
+        return chosen;
+    };
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+        QPushButton* colorButton =
+            buttons->addButton(QStringLiteral("Колір..."), QDialogButtonBox::ActionRole);
+        QObject::connect(colorButton, &QPushButton::clicked, &dialog, [&] {
+            const QColor c = QColorDialog::getColor(color, &dialog, QStringLiteral("Колір шрифту"));
+            if (c.isValid()) {
+                color = c;
+            }
+        });
+        QPushButton* applyButton = buttons->addButton(QDialogButtonBox::Apply);
+        applyButton->setText(QStringLiteral("Застосувати"));
+        QObject::connect(applyButton, &QPushButton::clicked, &dialog, [&] { apply(current()); });
+    }
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    font = current();
+    return true;
 }
 
 TPrompt& Prompt()

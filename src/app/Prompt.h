@@ -1,8 +1,11 @@
 #pragma once
 
+#include "render/DtkFont.h"
+
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 class QUrl;
@@ -31,6 +34,11 @@ public:
                                  const QString& filter, const QString& defaultSuffix) = 0;
     // Opens a file or address with the desktop's default application; false when that failed.
     virtual bool OpenWithDefaultApp(const QUrl& url) = 0;
+    // The font dialog, starting from font: scalable fonts only, with colour. Apply
+    // hands the current choice to apply while the dialog stays open. True on OK,
+    // with font set to the choice.
+    virtual bool ChooseFont(QWidget* parent, TDtkFont& font,
+                            const std::function<void(const TDtkFont&)>& apply) = 0;
 };
 
 // The real dialogs.
@@ -44,6 +52,8 @@ public:
     QString SaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
                          const QString& defaultSuffix) override;
     bool OpenWithDefaultApp(const QUrl& url) override;
+    bool ChooseFont(QWidget* parent, TDtkFont& font,
+                    const std::function<void(const TDtkFont&)>& apply) override;
 };
 
 TPrompt& Prompt();

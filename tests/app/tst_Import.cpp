@@ -42,6 +42,7 @@ class TestImport : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<TPromptGuard> m_prompt;
+    std::unique_ptr<TDataFolderGuard> m_folders;
     std::unique_ptr<TMainF> m_main;
 
     TMainF& Main() { return *m_main; }
@@ -53,6 +54,7 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         QLocale::setDefault(PointLocale());
         m_prompt = std::make_unique<TPromptGuard>();
+        m_folders = std::make_unique<TDataFolderGuard>();
     }
 
     void init()
@@ -275,8 +277,7 @@ private slots:
     void templateOpensWithTheDesktop()
     {
         TMainF& m = Main();
-        // Tests run from the tests folder; the program looks beside its executable.
-        InitAppFolders([](int) { return QDir::tempPath(); });
+        // The program looks beside its executable: here the test's.
         QVERIFY(m.acOpenTemplate->isEnabled());
         m.acOpenTemplate->trigger();
         QCOMPARE(int(Prompts().Messages.size()), 1);

@@ -41,6 +41,7 @@ class TestMainF : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<TPromptGuard> m_prompt;
+    std::unique_ptr<TDataFolderGuard> m_folders;
     std::unique_ptr<TMainF> m_main;
 
     TMainF& Main() { return *m_main; }
@@ -50,6 +51,7 @@ private slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         m_prompt = std::make_unique<TPromptGuard>();
+        m_folders = std::make_unique<TDataFolderGuard>();
     }
 
     void init()
@@ -118,13 +120,14 @@ private slots:
         const auto row = [](const char* name, const char* caption, const QKeySequence& key, bool checkable,
                             bool checked, const char* hint) {
             // Only the commands whose part of the program is built can run.
-            const QByteArrayList built = {"acBlankAppearance", "acOpenTemplate", "acImportFromExcel"};
+            const QByteArrayList built = {"acBlankAppearance", "acOpenTemplate", "acImportFromExcel",
+                                          "acSharedData", "acFonts"};
             const bool enabled = built.contains(QByteArray(name));
             QTest::newRow(name) << QString(name) << QString::fromUtf8(caption) << key << checkable << checked
                                 << QString::fromUtf8(hint) << enabled;
         };
         const QKeySequence none;
-        row("acSharedData", "Спільні дані...", none, false, false,
+        row("acSharedData", "Спільні дані...", none, true, false,
             "<b>Редагування загальних для всіх випускників даних...</b>");
         row("acOpenTemplate", "Створити оціночну відомість...", QKeySequence("Ctrl+N"), false, false,
             "<b>Створення оціночної відомості...</b><p><p>Відкрити шаблон Excel для введення даних.<br>Саме "

@@ -43,6 +43,7 @@ class TestPreview : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<TPromptGuard> m_prompt;
+    std::unique_ptr<TDataFolderGuard> m_folders;
     std::unique_ptr<TMainF> m_main;
 
     TMainF& Main() { return *m_main; }
@@ -62,6 +63,7 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         QLocale::setDefault(PointLocale());
         m_prompt = std::make_unique<TPromptGuard>();
+        m_folders = std::make_unique<TDataFolderGuard>();
     }
 
     void init()

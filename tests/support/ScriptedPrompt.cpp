@@ -57,6 +57,25 @@ bool TScriptedPrompt::OpenWithDefaultApp(const QUrl& url)
     return OpenSucceeds;
 }
 
+bool TScriptedPrompt::ChooseFont(QWidget*, TDtkFont& font, const std::function<void(const TDtkFont&)>& apply)
+{
+    FontDialogStarts << font;
+    if (FontAnswers.empty()) {
+        ++Unanswered;
+        return false;
+    }
+    const FontAnswer answer = FontAnswers.front();
+    FontAnswers.pop_front();
+    if (answer.Applied) {
+        apply(*answer.Applied);
+    }
+    if (!answer.Chosen) {
+        return false;
+    }
+    font = *answer.Chosen;
+    return true;
+}
+
 TPromptGuard::TPromptGuard()
 {
     auto prompt = std::make_unique<TScriptedPrompt>();

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <deque>
+#include <optional>
 
 namespace dudavavo::test {
 
@@ -21,6 +22,13 @@ public:
 
     std::deque<Answer> Answers;    // for Question and QuestionYesNoCancel
     std::deque<QString> FileNames; // for OpenFileName and SaveFileName; "" cancels
+    // For ChooseFont: a font applied while the dialog is open, and the one confirmed (none cancels).
+    struct FontAnswer {
+        std::optional<TDtkFont> Applied;
+        std::optional<TDtkFont> Chosen;
+    };
+    std::deque<FontAnswer> FontAnswers;
+    QList<TDtkFont> FontDialogStarts; // the font each dialog opened with
     std::vector<Shown> Messages;
     QStringList Questions;
     QList<QUrl> Opened; // what was handed to the desktop
@@ -35,6 +43,8 @@ public:
     QString SaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
                          const QString& defaultSuffix) override;
     bool OpenWithDefaultApp(const QUrl& url) override;
+    bool ChooseFont(QWidget* parent, TDtkFont& font,
+                    const std::function<void(const TDtkFont&)>& apply) override;
 
 private:
     Answer Next(const QString& question);

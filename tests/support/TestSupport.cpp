@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "core/AppFolders.h"
+
 #include <QDir>
 
 namespace dudavavo::test {
@@ -22,6 +24,21 @@ TLocaleGuard::TLocaleGuard(const QLocale& locale)
 TLocaleGuard::~TLocaleGuard()
 {
     QLocale::setDefault(m_previous);
+}
+
+TDataFolderGuard::TDataFolderGuard()
+{
+    InitAppFolders([this](int) { return m_dir.path(); });
+}
+
+TDataFolderGuard::~TDataFolderGuard()
+{
+    InitAppFolders([](int) { return QString(); });
+}
+
+QString TDataFolderGuard::Path() const
+{
+    return AppDataDir();
 }
 
 QLocale CommaLocale()

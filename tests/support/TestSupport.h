@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace dudavavo::test {
 
@@ -16,6 +17,18 @@ public:
 
 private:
     QLocale m_previous;
+};
+
+// Points the program's data folder at a fresh temporary folder for the
+// lifetime of the guard, so tests never touch the user's settings.
+class TDataFolderGuard {
+public:
+    TDataFolderGuard();
+    ~TDataFolderGuard();
+    QString Path() const;
+
+private:
+    QTemporaryDir m_dir;
 };
 
 // A locale whose decimal separator is a comma, and one whose separator is a point.

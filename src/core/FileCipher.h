@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace dudavavo {
+
+// The key of the settings file: three 16-bit numbers taken from a key text of
+// four groups of eight hexadecimal digits (characters 1-4, 10-13 and 19-22).
+struct TCipherKey {
+    quint16 A = 0xFFFF;
+    quint16 B = 0xFFFF;
+    quint16 C = 0xFFFF;
+    bool operator==(const TCipherKey&) const = default;
+};
+TCipherKey CipherKeyFromText(const QString& keyText);
+
+enum class TCipherResult { Ok, Missing, Damaged, WriteFailed };
+
+// Enciphers source into destination with authenticated encryption (libsodium's
+// secretbox), replacing destination atomically: a crash leaves the old file or the new one.
+TCipherResult FileEncrypt(const QString& source, const QString& destination, const TCipherKey& key);
+// Gives back exactly the enciphered text. A missing source gives an empty
+// destination; a damaged or foreign one, or one made with another key, is
+// detected (Damaged) and the destination is not written.
+TCipherResult FileDecrypt(const QString& source, const QString& destination, const TCipherKey& key);
+
+} // namespace dudavavo
