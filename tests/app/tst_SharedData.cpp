@@ -36,6 +36,25 @@ QList<int> ChangedRows(const QImage& a, const QImage& b)
     return rows;
 }
 
+// Equal but for anti-aliasing shades.
+bool SameLook(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (qAbs(qRed(p) - qRed(q)) > 40 || qAbs(qGreen(p) - qGreen(q)) > 40 ||
+                qAbs(qBlue(p) - qBlue(q)) > 40) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Types text key by key, as a user would (QTest's keyClicks knows only ASCII).
 void Type(QWidget* w, const QString& text)
 {
@@ -252,6 +271,21 @@ private slots:
         QTest::mouseClick(m.btnCancel, Qt::LeftButton);
         QVERIFY(!m.SharedDataPanel->isVisible());
         QCOMPARE(m.edSchool2->text(), QStringLiteral("другому рядку"));
+        // The preview shows the saved lines again, and nothing of what was typed.
+        QImage expected(m.PanelPreview->ImgPreview.size(), m.PanelPreview->ImgPreview.format());
+        expected.fill(Qt::white);
+        {
+            QPainter p(&expected);
+            p.setBrush(Qt::white);
+            SelectPrintFont(p, *m.PrintFonts.Font(TPrintFonts::School), m.DrawState);
+            m.DrawState.TextOutAtCenter(p, QStringLiteral("Першому рядку"),
+                                        m.BlankLayout.Line(TLineId::School1Line).Y());
+            m.DrawState.TextOutAtCenter(p, QStringLiteral("другому рядку"),
+                                        m.BlankLayout.Line(TLineId::School2Line).Y());
+        }
+        // The field's reset echoes the saved line once before it is drawn again: at most the
+        // glyphs' anti-aliased edges come out a shade darker.
+        QVERIFY(SameLook(m.PanelPreview->ImgPreview, expected));
         QCOMPARE(m.SharedData.School2, QStringLiteral("другому рядку"));
         // The live field takes effect at once, the confirmed one only at the next OK.
         QCOMPARE(m.CurrentSharedData().Director, QStringLiteral("Новий Директор"));
