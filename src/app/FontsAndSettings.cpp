@@ -49,7 +49,7 @@ void TMainF::FontMenuClick(int tag)
                                                    "замовчуванням?"))) {
             PrintFonts.Reset();
         }
-        // The supplement is redrawn here once the composer exists, whatever the answer.
+        RedrawSupplement(); // whatever the answer
         return;
     }
     TDtkFont* font = PrintFonts.Font(tag);
@@ -61,7 +61,7 @@ void TMainF::FontMenuClick(int tag)
         if (TDtkFont* target = PrintFonts.Font(tag)) {
             *target = f;
         }
-        // ... and the supplement redrawn, so the preview can be watched while choosing.
+        RedrawSupplement(); // so the preview can be watched while choosing
     };
     if (Prompt().ChooseFont(this, chosen, take)) {
         take(chosen);

@@ -112,6 +112,7 @@ TMainF::TMainF(QWidget* parent)
     CreateWaitPanel();
     CreateSharedDataPanel();
     CreateFontsMenu();
+    CreatePartialPrintPanel();
 
     UpdateTimer = new QTimer(this);
     UpdateTimer->setObjectName(QStringLiteral("UpdateTimer"));
@@ -329,8 +330,7 @@ void TMainF::CreateMenus()
     mAllowDopTopRow->setObjectName(QStringLiteral("mAllowDopTopRow"));
     for (QAction* a : {mAllowDopBottomRow, mAllowDopTopRow}) {
         a->setCheckable(true);
-        // They only change what the supplement composer draws.
-        a->setEnabled(false);
+        connect(a, &QAction::triggered, this, [this] { RunCommand(this, [this] { RedrawSupplement(); }); });
     }
 }
 
@@ -698,6 +698,7 @@ void TMainF::FormDestroy()
 void TMainF::BlankChangedHandler()
 {
     RedrawBlank();
+    RedrawSupplement();
     UpdateTitle();
 }
 
@@ -732,6 +733,17 @@ bool TMainF::eventFilter(QObject* watched, QEvent* event)
             edSchool1Enter(static_cast<QLineEdit*>(watched));
         }
         break;
+    case QEvent::KeyPress: {
+        // Esc anywhere in the window clears the print switches while their panel is shown.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        QWidget* focus = QApplication::focusWidget();
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && PartialPrintPanel->isVisible() &&
+            widget && widget->window() == this && (widget == focus || (!focus && widget == this))) {
+            btnPrintNothing->click();
+            return true;
+        }
+        break;
+    }
     case QEvent::KeyRelease: {
         // The window previews every key: deliver once, to the first receiver inside this window.
         auto* widget = qobject_cast<QWidget*>(watched);
@@ -829,6 +841,7 @@ void TMainF::RedrawPreview()
     }
     img.fill(Qt::white);
     RedrawBlank();
+    RedrawSupplement();
 }
 
 void TMainF::RedrawBlank()

@@ -4,6 +4,7 @@
 #include "import/ExcelApp.h"
 #include "import/Pupil.h"
 #include "layout/BlankLayout.h"
+#include "render/Composer.h"
 #include "render/DrawState.h"
 #include "render/DtkFont.h"
 
@@ -162,6 +163,14 @@ public:
     // --- Fonts ---
     QMenu* FontsMenu = nullptr;
 
+    // --- Partial printing ---
+    QFrame* PartialPrintPanel = nullptr;
+    QPushButton* btnPrintAll = nullptr;
+    QPushButton* btnPrintNothing = nullptr;
+    QPushButton* btnPrintInvert = nullptr;
+    QPushButton* btnHidePartialPrintPanel = nullptr;
+    QList<QAction*> PrintSwitches; // the eight, in panel order
+
     // --- Operations offered to the rest of the program ---
     void UpdateTitle();
     void ShowHelp(const QStringList& texts);
@@ -180,6 +189,18 @@ public:
     void btnOpenTemplateClick();
     void acImportFromExcelExecute();
     int SelectedPupil() const;
+
+    // --- The supplement ---
+    // Clears the supplement layer and draws the selected graduate's supplement
+    // (only the shared data when none is selected) onto it.
+    void RedrawSupplement();
+    TPrintSwitches CurrentPrintSwitches() const;
+    const TPupil* SelectedPupilData() const;
+    void acShowPartialPrintPanelExecute();
+    void PartialPrintExecute();
+    void btnPrintAllClick();
+    void btnPrintNothingClick();
+    void btnPrintInvertClick();
 
     // --- Shared data, fonts, settings ---
     TSharedData CurrentSharedData() const;
@@ -229,6 +250,7 @@ private:
     void ReadSubjects();
     void CreateSharedDataPanel();
     void CreateFontsMenu();
+    void CreatePartialPrintPanel();
     void PlaceOverlayPanels();
     void edSchool1Enter(QLineEdit* field);
     void edSchoolChange(QLineEdit* field);

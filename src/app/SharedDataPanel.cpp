@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -166,6 +167,10 @@ void TMainF::PlaceOverlayPanels()
     const QWidget* client = centralWidget();
     SharedDataPanel->adjustSize();
     SharedDataPanel->move(std::max(0, client->width() - SharedDataPanel->width()), 0);
+    if (PartialPrintPanel) {
+        PartialPrintPanel->adjustSize();
+        PartialPrintPanel->move(std::max(0, client->width() - PartialPrintPanel->width()), 0);
+    }
 }
 
 TSharedData TMainF::CurrentSharedData() const
@@ -193,9 +198,14 @@ void TMainF::acSharedDataExecute()
         SharedDataPanel->raise();
         return;
     }
-    // Hidden without OK: the school lines go back to what was saved.
+    // Hidden without OK: the school lines go back to what was saved. Putting them
+    // back into the fields draws nothing; they are drawn once below.
     EraseSchoolRows();
-    LoadCommonSettings(true);
+    {
+        const QSignalBlocker quiet1(edSchool1);
+        const QSignalBlocker quiet2(edSchool2);
+        LoadCommonSettings(true);
+    }
     DrawSchoolLine(SharedData.School1, BlankLayout.Line(TLineId::School1Line).Y());
     DrawSchoolLine(SharedData.School2, BlankLayout.Line(TLineId::School2Line).Y());
 }
@@ -222,7 +232,7 @@ void TMainF::btnOKClick()
     } else {
         ShowHelp({HelpPreview, HelpPrint});
     }
-    // The supplement is redrawn here once the composer exists.
+    RedrawSupplement();
     SharedDataPanel->hide();
     acSharedData->setChecked(false);
 }

@@ -189,7 +189,7 @@ void TMainF::ImportSheet(const QString& path)
 void TMainF::lbPupilsClick()
 {
     GuideLines->SetActiveLine(nullptr);
-    // The selected graduate's supplement is drawn here once the composer exists.
+    RedrawSupplement();
 }
 
 } // namespace dudavavo

@@ -271,21 +271,17 @@ private slots:
         QTest::mouseClick(m.btnCancel, Qt::LeftButton);
         QVERIFY(!m.SharedDataPanel->isVisible());
         QCOMPARE(m.edSchool2->text(), QStringLiteral("другому рядку"));
-        // The preview shows the saved lines again, and nothing of what was typed.
-        QImage expected(m.PanelPreview->ImgPreview.size(), m.PanelPreview->ImgPreview.format());
-        expected.fill(Qt::white);
-        {
-            QPainter p(&expected);
-            p.setBrush(Qt::white);
-            SelectPrintFont(p, *m.PrintFonts.Font(TPrintFonts::School), m.DrawState);
-            m.DrawState.TextOutAtCenter(p, QStringLiteral("Першому рядку"),
-                                        m.BlankLayout.Line(TLineId::School1Line).Y());
-            m.DrawState.TextOutAtCenter(p, QStringLiteral("другому рядку"),
-                                        m.BlankLayout.Line(TLineId::School2Line).Y());
+        // The school rows show the saved lines again, and nothing of what was typed: as a fresh
+        // drawing would. (The live director is drawn at the next redraw, not by Cancel.)
+        const QImage afterCancel = m.PanelPreview->ImgPreview.copy();
+        m.RedrawSupplement();
+        const int row1 = m.DrawState.DevY(m.BlankLayout.Line(TLineId::School1Line).Y());
+        const int row2 = m.DrawState.DevY(m.BlankLayout.Line(TLineId::School2Line).Y());
+        const int directorRow = m.DrawState.DevY(m.BlankLayout.Line(TLineId::DirectorLine).Y());
+        for (const int r : ChangedRows(afterCancel, m.PanelPreview->ImgPreview)) {
+            QVERIFY2(r > directorRow - 30 && r <= directorRow, qPrintable(QString::number(r)));
         }
-        // The field's reset echoes the saved line once before it is drawn again: at most the
-        // glyphs' anti-aliased edges come out a shade darker.
-        QVERIFY(SameLook(m.PanelPreview->ImgPreview, expected));
+        QVERIFY(row1 < directorRow - 30 && row2 < directorRow - 30);
         QCOMPARE(m.SharedData.School2, QStringLiteral("другому рядку"));
         // The live field takes effect at once, the confirmed one only at the next OK.
         QCOMPARE(m.CurrentSharedData().Director, QStringLiteral("Новий Директор"));
@@ -320,9 +316,8 @@ private slots:
         for (const int r : rows) {
             QVERIFY2(r < bottom + 1 && r > bottom - cell, qPrintable(QString("%1 vs %2").arg(r).arg(bottom)));
         }
-        // It looks exactly like the line drawn once in the school font.
-        QImage expected(after.size(), after.format());
-        expected.fill(Qt::white);
+        // It looks exactly like the line drawn once in the school font over what was there.
+        QImage expected = before.copy();
         QPainter p(&expected);
         p.setBrush(Qt::white);
         SelectPrintFont(p, *m.PrintFonts.Font(TPrintFonts::School), m.DrawState);
