@@ -247,7 +247,6 @@ private:
     // Fits and redraws once the window's own surface has settled (shown or resized).
     void ScheduleRefit();
     void SizePanelToPage();
-    void ReadSubjects();
     void CreateSharedDataPanel();
     void CreateFontsMenu();
     void CreatePartialPrintPanel();

@@ -3,6 +3,7 @@
 #include "app/MainF.h"
 #include "app/Prompt.h"
 #include "core/AppFolders.h"
+#include "import/EvaluationSheet.h"
 #include "layout/GuideLines.h"
 
 #include <QAction>
@@ -24,9 +25,6 @@ const QString TMainF::TemplateFileName = QStringLiteral("Шаблон вiдом�
 
 namespace {
 
-constexpr int SubjectRow = 2;
-constexpr int FirstPupilRow = 3;
-constexpr int FirstMarkColumn = 6;
 constexpr int MaxMarksOnBlank = 32;
 
 // Lets the window repaint and the stop button work while a sheet is read. Every
@@ -78,22 +76,6 @@ void TMainF::acImportFromExcelExecute()
     }
 }
 
-void TMainF::ReadSubjects()
-{
-    // Row 2 from column F up to the cell "*". A row without "*" ends at its last
-    // used column instead of running on for ever.
-    const int lastColumn = ExcelApp.LastUsedColumn(SubjectRow);
-    TEventPump events;
-    int c = FirstMarkColumn;
-    QString text = CellValueToText(ExcelApp.ReadCell(c, SubjectRow));
-    while (text != QLatin1String("*") && c <= lastColumn) {
-        Subjects << text;
-        ++c;
-        text = CellValueToText(ExcelApp.ReadCell(c, SubjectRow));
-        events.Pump();
-    }
-}
-
 void TMainF::ImportSheet(const QString& path)
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -136,33 +118,17 @@ void TMainF::ImportSheet(const QString& path)
         Subjects.clear();
         lbPupils->clear();
         Pupils.clear();
-        ReadSubjects();
-
-        int r = FirstPupilRow;
-        QString name = CellValueToText(ExcelApp.ReadCell(2, r));
-        QCoreApplication::processEvents();
         TEventPump events;
-        while (!name.isEmpty() && !StopRequested) {
-            TPupil pupil;
-            pupil.FIO = name;
-            pupil.Gender = CellValueToText(ExcelApp.ReadCell(3, r)).left(1);
-            pupil.Seria = CellValueToText(ExcelApp.ReadCell(4, r));
-            pupil.Number = CellValueToText(ExcelApp.ReadCell(5, r));
-            pupil.RegNum = CellValueToText(ExcelApp.ReadCell(1, r));
-            for (int k = 0; k < Subjects.size(); ++k) {
-                const QString mark = CellValueToText(ExcelApp.ReadCell(FirstMarkColumn + k, r));
-                pupil.Marks << mark;
-                if (!mark.isEmpty()) {
-                    ++pupil.SubjCount;
-                }
-            }
-            manyMarks = manyMarks || pupil.SubjCount > MaxMarksOnBlank;
-            Pupils.push_back(std::move(pupil));
-            lbPupils->addItem(name);
-            events.Pump();
-            ++r;
-            name = CellValueToText(ExcelApp.ReadCell(2, r));
-        }
+        Subjects = ReadSheetSubjects(ExcelApp, [&events] { events.Pump(); });
+        QCoreApplication::processEvents();
+        ReadSheetPupils(
+            ExcelApp, Subjects.size(), [this] { return !StopRequested; },
+            [&](TPupil&& pupil) {
+                manyMarks = manyMarks || pupil.SubjCount > MaxMarksOnBlank;
+                lbPupils->addItem(pupil.FIO);
+                Pupils.push_back(std::move(pupil));
+                events.Pump();
+            });
 
         if (manyMarks) {
             // So the user can switch on the extra rows for marks.

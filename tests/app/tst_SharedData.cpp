@@ -36,25 +36,6 @@ QList<int> ChangedRows(const QImage& a, const QImage& b)
     return rows;
 }
 
-// Equal but for anti-aliasing shades.
-bool SameLook(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            if (qAbs(qRed(p) - qRed(q)) > 40 || qAbs(qGreen(p) - qGreen(q)) > 40 ||
-                qAbs(qBlue(p) - qBlue(q)) > 40) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 // Types text key by key, as a user would (QTest's keyClicks knows only ASCII).
 void Type(QWidget* w, const QString& text)
 {

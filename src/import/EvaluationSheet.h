@@ -1,0 +1,23 @@
+#pragma once
+
+#include "import/ExcelApp.h"
+#include "import/Pupil.h"
+
+#include <functional>
+
+namespace dudavavo {
+
+// The layout of an evaluation sheet: subject names in row 2 from column F up to
+// the cell "*", one graduate per row from row 3 until column B is empty
+// (A registration number, B full name, C gender, D series, E number, F… marks).
+
+// The subject names. A row without "*" ends at its last used column. pump runs
+// after each subject so the window can keep up.
+QStringList ReadSheetSubjects(const TExcelApp& app, const std::function<void()>& pump = {});
+
+// Reads the graduates in sheet order. keepGoing is asked before every row and
+// ends the reading when it says no; onPupil receives each graduate.
+void ReadSheetPupils(const TExcelApp& app, qsizetype subjectCount, const std::function<bool()>& keepGoing,
+                     const std::function<void(TPupil&&)>& onPupil);
+
+} // namespace dudavavo
