@@ -2,8 +2,10 @@
 #include "app/Prompt.h"
 #include "core/AppFolders.h"
 #include "core/AppInfo.h"
+#include "print/CommandLine.h"
 
 #include <QApplication>
+#include <QTextStream>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +44,18 @@ bool DisplayAvailable()
 
 int main(int argc, char* argv[])
 {
+    QStringList args;
+    for (int i = 1; i < argc; ++i) {
+        args << QString::fromLocal8Bit(argv[i]);
+    }
+    if (dudavavo::IsCommandLineRun(args)) {
+        // Scripts need no display: draw and measure text offscreen.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return dudavavo::RunCommandLine(args, out, err);
+    }
     if (!DisplayAvailable()) {
         std::fputs(NoDisplayMessage, stderr);
         return 1;

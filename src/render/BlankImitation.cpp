@@ -10,10 +10,13 @@ namespace dudavavo {
 
 namespace {
 
-void SetCaptionFont(QPainter& canvas, int designHeight, float zoom, bool bold, bool italic)
+void SetCaptionFont(QPainter& canvas, const TDrawState& ds, int designHeight, bool bold, bool italic)
 {
     QFont f(QStringLiteral("Times New Roman"));
-    f.setPixelSize(std::max(1, BlankCaptionHeight(designHeight, zoom)));
+    // On paper the caption keeps the size it has on a 96-ppi screen at the page scale.
+    const int height = ds.PrintMode ? RoundHalfEven(designHeight * ds.PrinterDpiY / 96.0)
+                                    : BlankCaptionHeight(designHeight, ds.Zoom);
+    f.setPixelSize(std::max(1, height));
     f.setBold(bold);
     f.setItalic(italic);
     canvas.setFont(f);
@@ -52,13 +55,12 @@ void DrawBlankImitation(QPainter& canvas, const TBlankLayout& layout, const TDra
     const TLineGeometry director = line(L::DirectorLine);
     const TLineGeometry year = line(L::YearLine);
     const TLineGeometry regNum = line(L::RegNumLine);
-    const float zoom = ds.Zoom;
-
     const QColor silver = QColor::fromRgb(BlankSilver);
-    canvas.setPen(QPen(silver, 1));
+    // A screen pixel's width on paper, so a trial print looks like the preview.
+    canvas.setPen(QPen(silver, ds.PrintMode ? std::max(1, RoundHalfEven(ds.PrinterDpiY / 96.0)) : 1));
     canvas.setBrush(Qt::white);
 
-    SetCaptionFont(canvas, 13, zoom, true, false);
+    SetCaptionFont(canvas, ds, 13, true, false);
     ds.TextOutAtCenter(canvas, QStringLiteral("ДОДАТОК ДО СВІДОЦТВА"), 9);
     ds.TextOutAtCenter(canvas, QStringLiteral("про присвоєння (підвищення)"), 13);
     ds.TextOutAtCenter(canvas, QStringLiteral("робітничої кваліфікації"), 17);
@@ -76,12 +78,12 @@ void DrawBlankImitation(QPainter& canvas, const TBlankLayout& layout, const TDra
     ds.TextOutCenteredOnLine(canvas, leftSubj, QStringLiteral("назва предмета"), leftSubj.FYmm - 7);
     ds.TextOutCenteredOnLine(canvas, leftMark, QStringLiteral("оцінка"), leftMark.FYmm - 7);
 
-    SetCaptionFont(canvas, 12, zoom, true, false);
+    SetCaptionFont(canvas, ds, 12, true, false);
     ds.TextOutMm(canvas, fio1.FXmm, QStringLiteral("і під час навчання опанува"), lowerGender.FYmm);
     ds.TextOutMm(canvas, lowerGender.FXmm + 6, QStringLiteral("такі предмети (навчальні курси):"),
                  lowerGender.FYmm);
 
-    SetCaptionFont(canvas, 11, zoom, false, false);
+    SetCaptionFont(canvas, ds, 11, false, false);
     ds.TextOutCenteredOnLine(canvas, leftSubj, QStringLiteral("(навчального курсу)"), leftSubj.FYmm - 4);
     ds.TextOutCenteredOnLine(canvas, leftMark, QStringLiteral("(навчальний час)"), leftMark.FYmm - 4);
 
@@ -102,7 +104,7 @@ void DrawBlankImitation(QPainter& canvas, const TBlankLayout& layout, const TDra
     rules(leftSubj, leftMark, layout.Line(L::LeftLastLine).Y(), 8);
     rules(rightSubj, rightMark, layout.Line(L::RightLastLine).Y(), 9);
 
-    SetCaptionFont(canvas, 13, zoom, true, false);
+    SetCaptionFont(canvas, ds, 13, true, false);
     const double q = (qual4.FYmm - qual1.FYmm) / 3;
     ds.TextOutMm(canvas, qual4.FXmm, QStringLiteral("Рішенням державної кваліфікаційної комісії"),
                  comissiaDay.FYmm - q);
@@ -113,14 +115,14 @@ void DrawBlankImitation(QPainter& canvas, const TBlankLayout& layout, const TDra
     ds.HLineMm(canvas, qual4.FXmm, qual4.FLmm, qual4.FYmm - q);
     ds.HLineMm(canvas, qual4.FXmm, qual4.FLmm, qual4.FYmm - 2 * q);
 
-    SetCaptionFont(canvas, 13, zoom, true, true);
+    SetCaptionFont(canvas, ds, 13, true, true);
     ds.TextOutMm(canvas, qual4.FXmm, QStringLiteral("Голова державної"), golova.FYmm - q);
     ds.TextOutMm(canvas, qual4.FXmm, QStringLiteral("кваліфікаційної комісії"), golova.FYmm);
     ds.TextOutMm(canvas, qual4.FXmm, QStringLiteral("Керівник"), director.FYmm - 2 * q);
     ds.TextOutMm(canvas, qual4.FXmm, QStringLiteral("(навчального закладу"), director.FYmm - q);
     ds.TextOutMm(canvas, qual4.FXmm, QStringLiteral("підприємства, організації)"), director.FYmm);
 
-    SetCaptionFont(canvas, 13, zoom, true, false);
+    SetCaptionFont(canvas, ds, 13, true, false);
     ds.TextOutMm(canvas, year.FXmm - 5, QStringLiteral("20"), year.FYmm);
     ds.TextOutMm(canvas, year.FXmm + year.FLmm + 1, QStringLiteral("р."), year.FYmm);
     ds.TextOutMm(canvas, regNum.FXmm - 35, QStringLiteral("Реєстраційний номер"), regNum.FYmm);
