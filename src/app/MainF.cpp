@@ -9,6 +9,7 @@
 #include "core/HintText.h"
 #include "layout/GuideLines.h"
 #include "layout/ImgLineView.h"
+#include "print/PdfExport.h"
 #include "render/BlankImitation.h"
 #include "render/TextUtils.h"
 
@@ -23,6 +24,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -113,6 +115,7 @@ TMainF::TMainF(QWidget* parent)
     CreateSharedDataPanel();
     CreateFontsMenu();
     CreatePartialPrintPanel();
+    CreatePrintCommands();
 
     UpdateTimer = new QTimer(this);
     UpdateTimer->setObjectName(QStringLiteral("UpdateTimer"));
@@ -435,7 +438,6 @@ void TMainF::CreateRibbon()
     cbAutoNext->setObjectName(QStringLiteral("cbAutoNext"));
     SetHint(cbAutoNext, QStringLiteral("<b>Автоперехід після друку</b><p><p>Автоматичний перехід після "
                                        "відправлення на друк<br>до наступного в списку випускника"));
-    cbAutoNext->setEnabled(false); // only the print job reads it
     print->addWidget(cbAutoNext);
     btnPrint = LargeButton(acPrint, tshPrint);
     btnPrint->setObjectName(QStringLiteral("btnPrint"));

@@ -12,6 +12,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <memory>
 
 class QAbstractButton;
 class QAction;
@@ -19,7 +20,9 @@ class QCheckBox;
 class QDateEdit;
 class QGroupBox;
 class QLineEdit;
+class QPainter;
 class QPlainTextEdit;
+class QPrinter;
 class QFrame;
 class QLabel;
 class QListWidget;
@@ -64,6 +67,7 @@ public:
     QStringList MonthNames; // genitive, index 1..12
     // Printing may start once a sheet has been imported.
     bool PrintUnlocked = false;
+    std::unique_ptr<QPrinter> Printer; // the current printer
     TPrintFonts PrintFonts;
     // The confirmed fields; CurrentSharedData() adds the live ones from the panel.
     TSharedData SharedData;
@@ -171,6 +175,12 @@ public:
     QPushButton* btnHidePartialPrintPanel = nullptr;
     QList<QAction*> PrintSwitches; // the eight, in panel order
 
+    // --- PDF output ---
+    QAction* acExportPdf = nullptr;
+    QAction* acExportAllPdf = nullptr;
+    QCheckBox* cbWithBlank = nullptr; // the grey blank under the data, for a trial on plain paper
+    QMenu* PrintMenu = nullptr;
+
     // --- Operations offered to the rest of the program ---
     void UpdateTitle();
     void ShowHelp(const QStringList& texts);
@@ -197,6 +207,12 @@ public:
     TPrintSwitches CurrentPrintSwitches() const;
     const TPupil* SelectedPupilData() const;
     void acShowPartialPrintPanelExecute();
+    void acPrintExecute();
+    void acSelectPrinterExecute();
+    // Saves the selected graduate's supplement, or every graduate's, as one PDF.
+    void ExportPdfExecute(bool all);
+    void UnlockPrinting();
+    TComposeInput ComposeInput(const TSharedData& shared) const;
     void PartialPrintExecute();
     void btnPrintAllClick();
     void btnPrintNothingClick();
@@ -250,6 +266,7 @@ private:
     void CreateSharedDataPanel();
     void CreateFontsMenu();
     void CreatePartialPrintPanel();
+    void CreatePrintCommands();
     void PlaceOverlayPanels();
     void edSchool1Enter(QLineEdit* field);
     void edSchoolChange(QLineEdit* field);
@@ -273,6 +290,7 @@ private:
     bool m_pageChangePending = false;
     bool m_refitPending = false;
     bool m_schoolEchoOn = false;
+    QPainter* m_printCanvas = nullptr; // the printer's page while a job draws
     int m_wheelRemainder = 0;
 };
 

@@ -37,10 +37,31 @@ const TPupil* TMainF::SelectedPupilData() const
     return index >= 0 && size_t(index) < Pupils.size() ? &Pupils[size_t(index)] : nullptr;
 }
 
+TComposeInput TMainF::ComposeInput(const TSharedData& shared) const
+{
+    return TComposeInput{BlankLayout,
+                         DrawState,
+                         PrintFonts,
+                         shared,
+                         SelectedPupilData(),
+                         !Pupils.empty(),
+                         Subjects,
+                         MarkWords,
+                         MonthNames,
+                         CurrentPrintSwitches(),
+                         mAllowDopBottomRow->isChecked(),
+                         mAllowDopTopRow->isChecked()};
+}
+
 void TMainF::RedrawSupplement()
 {
+    const TSharedData shared = CurrentSharedData();
     if (DrawState.PrintMode) {
-        return; // the print job composes onto its own page
+        // The print job's page.
+        if (m_printCanvas) {
+            ComposeSupplement(*m_printCanvas, ComposeInput(shared));
+        }
+        return;
     }
     QImage& img = PanelPreview->ImgPreview;
     if (img.isNull()) {
@@ -49,20 +70,7 @@ void TMainF::RedrawSupplement()
     img.fill(Qt::white);
     QPainter p(&img);
     p.setBrush(Qt::white);
-    const TSharedData shared = CurrentSharedData();
-    const TComposeInput in{BlankLayout,
-                           DrawState,
-                           PrintFonts,
-                           shared,
-                           SelectedPupilData(),
-                           !Pupils.empty(),
-                           Subjects,
-                           MarkWords,
-                           MonthNames,
-                           CurrentPrintSwitches(),
-                           mAllowDopBottomRow->isChecked(),
-                           mAllowDopTopRow->isChecked()};
-    ComposeSupplement(p, in);
+    ComposeSupplement(p, ComposeInput(shared));
     p.end();
     PanelPreview->update();
 }

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QPushButton>
 
 namespace dudavavo {
@@ -107,6 +108,14 @@ bool TDialogPrompt::ChooseFont(QWidget* parent, TDtkFont& font,
     }
     font = current();
     return true;
+}
+
+bool TDialogPrompt::PrintDialog(QWidget* parent, QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 TPrompt& Prompt()

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class QPrinter;
 class QUrl;
 class QWidget;
 
@@ -39,6 +40,9 @@ public:
     // with font set to the choice.
     virtual bool ChooseFont(QWidget* parent, TDtkFont& font,
                             const std::function<void(const TDtkFont&)>& apply) = 0;
+    // The print dialog (printing to a file allowed); true when the user confirmed,
+    // with the printer set up as chosen.
+    virtual bool PrintDialog(QWidget* parent, QPrinter& printer) = 0;
 };
 
 // The real dialogs.
@@ -54,6 +58,7 @@ public:
     bool OpenWithDefaultApp(const QUrl& url) override;
     bool ChooseFont(QWidget* parent, TDtkFont& font,
                     const std::function<void(const TDtkFont&)>& apply) override;
+    bool PrintDialog(QWidget* parent, QPrinter& printer) override;
 };
 
 TPrompt& Prompt();

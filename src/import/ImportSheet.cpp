@@ -139,7 +139,7 @@ void TMainF::ImportSheet(const QString& path)
         }
         lbPupilsClick();
         ImportedSheetFile = path;
-        PrintUnlocked = true;
+        UnlockPrinting();
         ShowHelp({HelpPreview, HelpPrint});
         switchToPrint = true;
     } catch (...) {

@@ -1,5 +1,7 @@
 #include "ScriptedPrompt.h"
 
+#include <QPrinter>
+
 namespace dudavavo::test {
 
 void TScriptedPrompt::Message(QWidget*, const QString& text, Icon icon)
@@ -73,6 +75,22 @@ bool TScriptedPrompt::ChooseFont(QWidget*, TDtkFont& font, const std::function<v
         return false;
     }
     font = *answer.Chosen;
+    return true;
+}
+
+bool TScriptedPrompt::PrintDialog(QWidget*, QPrinter& printer)
+{
+    if (PrintTargets.empty()) {
+        ++Unanswered;
+        return false;
+    }
+    const QString target = PrintTargets.front();
+    PrintTargets.pop_front();
+    if (target.isEmpty()) {
+        return false;
+    }
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(target);
     return true;
 }
 

@@ -29,6 +29,8 @@ public:
     };
     std::deque<FontAnswer> FontAnswers;
     QList<TDtkFont> FontDialogStarts; // the font each dialog opened with
+    // For PrintDialog: a PDF file the printer writes to (a printer stand-in); "" cancels.
+    std::deque<QString> PrintTargets;
     std::vector<Shown> Messages;
     QStringList Questions;
     QList<QUrl> Opened; // what was handed to the desktop
@@ -45,6 +47,7 @@ public:
     bool OpenWithDefaultApp(const QUrl& url) override;
     bool ChooseFont(QWidget* parent, TDtkFont& font,
                     const std::function<void(const TDtkFont&)>& apply) override;
+    bool PrintDialog(QWidget* parent, QPrinter& printer) override;
 
 private:
     Answer Next(const QString& question);

@@ -1,0 +1,47 @@
+#include "PrinterUtils.h"
+
+#include "render/DrawState.h"
+
+#include <QPageSize>
+#include <QPrinter>
+
+#include <stdexcept>
+
+namespace dudavavo {
+
+void GetDeviceMode(QPrinter& printer)
+{
+    if (!printer.isValid()) {
+        throw std::runtime_error("Не удалось инициализировать структуру TDeviceMode");
+    }
+}
+
+void SetPaperSizeMm(QPrinter& printer, int widthMm, int lengthMm)
+{
+    GetDeviceMode(printer);
+    printer.setPageSize(
+        QPageSize(QSizeF(widthMm, lengthMm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+}
+
+void SetPaperOrientation(QPrinter& printer, int orientation)
+{
+    GetDeviceMode(printer);
+    printer.setPageOrientation(orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+void ReadPrinterResolution(const QPrinter& printer, TDrawState& ds)
+{
+    ds.PrinterDpiX = printer.resolution();
+    ds.PrinterDpiY = printer.resolution();
+}
+
+void ReadPrinterOffsets(const QPrinter& printer, TDrawState& ds)
+{
+    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+    const double dpi = printer.resolution();
+    ds.PrinterOffsetX = dpi > 0 ? (page.left() - paper.left()) / dpi : 0.0;
+    ds.PrinterOffsetY = dpi > 0 ? (page.top() - paper.top()) / dpi : 0.0;
+}
+
+} // namespace dudavavo
