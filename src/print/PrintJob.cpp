@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QStyle>
 #include <QThread>
@@ -98,7 +99,9 @@ void TMainF::acPrintExecute()
                            QStringLiteral("Відсутня назва навчального закладу!\n\nВсе одно роздрукувати?"))) {
         return;
     }
-    if (Printer->outputFormat() == QPrinter::NativeFormat && Printer->printerName().isEmpty()) {
+    // Printing to a file chosen in the dialog needs no printer; anything else does.
+    if (Printer->outputFileName().isEmpty() &&
+        (Printer->printerName().isEmpty() || QPrinterInfo::availablePrinters().isEmpty())) {
         Prompt().Message(
             this,
             QStringLiteral("У системі не встановлено жодного принтера.\n\nСкористайтеся командою «Друк "

@@ -6,8 +6,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -74,38 +72,6 @@ TDrawState Preview(int ppi)
     ds.UpdateScale();
     return ds;
 }
-
-struct Word {
-    QString text;
-    double xMin, yMin, xMax, yMax; // points
-};
-
-// Words with their boxes, as poppler measures them in a PDF.
-QList<Word> PdfWords(const QString& pdf)
-{
-    QString tool = qEnvironmentVariable("PDFTOTEXT");
-    if (tool.isEmpty()) {
-        tool = QStringLiteral("pdftotext");
-    }
-    QProcess proc;
-    proc.start(tool, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    if (!proc.waitForFinished(30000) || proc.exitCode() != 0) {
-        qWarning() << "pdftotext failed" << proc.readAllStandardError();
-        return {};
-    }
-    const QString html = QString::fromUtf8(proc.readAllStandardOutput());
-    static const QRegularExpression re(QStringLiteral(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-    QList<Word> words;
-    for (auto it = re.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
-                         m.captured(3).toDouble(), m.captured(4).toDouble()});
-    }
-    return words;
-}
-
-constexpr double PtPerMm = 72.0 / 25.4;
 
 } // namespace
 
@@ -376,18 +342,18 @@ private slots:
             ds.TextOutMm(p, 30, QStringLiteral("Серія"), 22.0);
             ds.TextOutOverLine(p, TLineGeometry{100, 50, 100.0}, QStringLiteral("Центр"));
         }
-        const QList<Word> words = PdfWords(pdf);
+        const QList<TPdfWord> words = PdfWords(pdf);
         QCOMPARE(words.size(), 2);
         const double tol = 0.2 * PtPerMm;
-        const Word& left = words[0];
-        QCOMPARE(left.text, QStringLiteral("Серія"));
-        QVERIFY2(qAbs(left.xMin - 30 * PtPerMm) < tol, qPrintable(QString::number(left.xMin / PtPerMm)));
-        QVERIFY2(qAbs(left.yMax - 22 * PtPerMm) < tol, qPrintable(QString::number(left.yMax / PtPerMm)));
-        const Word& centre = words[1];
-        QCOMPARE(centre.text, QStringLiteral("Центр"));
-        QVERIFY2(qAbs((centre.xMin + centre.xMax) / 2 - 125 * PtPerMm) < tol,
-                 qPrintable(QString::number((centre.xMin + centre.xMax) / 2 / PtPerMm)));
-        QVERIFY2(qAbs(centre.yMax - 100 * PtPerMm) < tol, qPrintable(QString::number(centre.yMax / PtPerMm)));
+        const TPdfWord& left = words[0];
+        QCOMPARE(left.Text, QStringLiteral("Серія"));
+        QVERIFY2(qAbs(left.XMin - 30 * PtPerMm) < tol, qPrintable(QString::number(left.XMin / PtPerMm)));
+        QVERIFY2(qAbs(left.YMax - 22 * PtPerMm) < tol, qPrintable(QString::number(left.YMax / PtPerMm)));
+        const TPdfWord& centre = words[1];
+        QCOMPARE(centre.Text, QStringLiteral("Центр"));
+        QVERIFY2(qAbs((centre.XMin + centre.XMax) / 2 - 125 * PtPerMm) < tol,
+                 qPrintable(QString::number((centre.XMin + centre.XMax) / 2 / PtPerMm)));
+        QVERIFY2(qAbs(centre.YMax - 100 * PtPerMm) < tol, qPrintable(QString::number(centre.YMax / PtPerMm)));
     }
 };
 

@@ -3,6 +3,8 @@
 #include "core/AppFolders.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
 
 namespace dudavavo::test {
 
@@ -39,6 +41,58 @@ TDataFolderGuard::~TDataFolderGuard()
 QString TDataFolderGuard::Path() const
 {
     return AppDataDir();
+}
+
+QList<TPdfWord> PdfWords(const QString& pdf)
+{
+    QString tool = qEnvironmentVariable("PDFTOTEXT");
+    if (tool.isEmpty()) {
+        tool = QStringLiteral("pdftotext");
+    }
+    QProcess proc;
+    proc.start(tool, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!proc.waitForFinished(60000) || proc.exitCode() != 0) {
+        qWarning() << "pdftotext failed" << proc.readAllStandardError();
+        return {};
+    }
+    const QString html = QString::fromUtf8(proc.readAllStandardOutput());
+    static const QRegularExpression re(QStringLiteral(
+        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    QList<TPdfWord> words;
+    int page = 0;
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0) == QLatin1String("<page ")) {
+            ++page;
+            continue;
+        }
+        QString text = m.captured(5);
+        text.replace(QLatin1String("&quot;"), QLatin1String("\""))
+            .replace(QLatin1String("&apos;"), QLatin1String("'"))
+            .replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+        words.push_back({text, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                         m.captured(4).toDouble(), page});
+    }
+    return words;
+}
+
+int PdfPageCount(const QString& pdf, QSizeF* pageSize)
+{
+    QProcess proc;
+    proc.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!proc.waitForFinished(60000) || proc.exitCode() != 0) {
+        return -1;
+    }
+    const QString info = QString::fromUtf8(proc.readAllStandardOutput());
+    static const QRegularExpression pages(QStringLiteral(R"(Pages:\s+(\d+))"));
+    static const QRegularExpression size(QStringLiteral(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)"));
+    if (pageSize) {
+        const auto m = size.match(info);
+        *pageSize = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+    }
+    return pages.match(info).captured(1).toInt();
 }
 
 QLocale CommaLocale()

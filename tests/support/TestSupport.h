@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QLocale>
+#include <QSizeF>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -34,5 +36,16 @@ private:
 // A locale whose decimal separator is a comma, and one whose separator is a point.
 QLocale CommaLocale();
 QLocale PointLocale();
+
+// A word of a PDF page with its box in points, as poppler's pdftotext -bbox measures it.
+struct TPdfWord {
+    QString Text;
+    double XMin = 0, YMin = 0, XMax = 0, YMax = 0;
+    int Page = 0; // from 1
+};
+QList<TPdfWord> PdfWords(const QString& pdf);
+// Page count and the first page's size in points.
+int PdfPageCount(const QString& pdf, QSizeF* pageSize = nullptr);
+constexpr double PtPerMm = 72.0 / 25.4;
 
 } // namespace dudavavo::test
