@@ -59,6 +59,7 @@ bool ExportPdf(const QString& path, const TPdfJob& job, const std::vector<int>& 
                 writer.newPage();
             }
             if (job.WithBlank) {
+                DrawBlankLines(p, job.Layout, ds);
                 DrawBlankImitation(p, job.Layout, ds);
             }
             p.setBrush(Qt::NoBrush); // the data must not hide the blank's own print

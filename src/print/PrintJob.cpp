@@ -146,6 +146,7 @@ void TMainF::acPrintExecute()
         DrawState.PrintMode = true;
         if (cbWithBlank->isChecked()) {
             painter.setBrush(Qt::white);
+            DrawBlankLines(painter, BlankLayout, DrawState);
             DrawBlankImitation(painter, BlankLayout, DrawState);
         }
         // On paper the data needs no white boxes: they would hide the blank's own print.

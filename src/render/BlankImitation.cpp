@@ -24,6 +24,15 @@ void SetCaptionFont(QPainter& canvas, const TDrawState& ds, int designHeight, bo
 
 } // namespace
 
+void DrawBlankLines(QPainter& canvas, const TBlankLayout& layout, const TDrawState& ds)
+{
+    canvas.setPen(QPen(QColor::fromRgb(BlankSilver),
+                       ds.PrintMode ? std::max(1, RoundHalfEven(ds.PrinterDpiY / 96.0)) : 1));
+    for (const auto& line : layout.ImgLines()) {
+        ds.LineMm(canvas, line->Geometry());
+    }
+}
+
 int BlankCaptionHeight(int designHeight, float zoom)
 {
     return RoundHalfEven(designHeight * double(zoom));

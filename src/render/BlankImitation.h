@@ -15,6 +15,10 @@ inline constexpr unsigned BlankSilver = 0xC0C0C0;
 // Caption heights follow the zoom but not the screen resolution.
 void DrawBlankImitation(QPainter& canvas, const TBlankLayout& layout, const TDrawState& ds);
 
+// The blank's own printed lines, one per layout line: on the preview the guide
+// lines stand for them; a trial print on plain paper draws them.
+void DrawBlankLines(QPainter& canvas, const TBlankLayout& layout, const TDrawState& ds);
+
 // Pixel height of a caption of the given design height at the current zoom.
 int BlankCaptionHeight(int designHeight, float zoom);
 
