@@ -6,9 +6,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -54,6 +57,18 @@ bool At(const TPdfWord* w, double xMm, double bottomMm, QString& why)
     const double y = w->YMax / PtPerMm;
     why = QString("at %1, %2 mm").arg(x).arg(y);
     return qAbs(x - xMm) < 0.2 && qAbs(y - bottomMm) < 0.2;
+}
+
+// Whether any word with this text lies at the position (texts may repeat on a page).
+bool AnyAt(const QList<TPdfWord>& words, const QString& text, double xMm, double bottomMm, QString& why)
+{
+    why = "word not found";
+    for (const TPdfWord& w : words) {
+        if (w.Text == text && w.Page == 1 && At(&w, xMm, bottomMm, why)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 struct TRun {
@@ -130,6 +145,11 @@ private slots:
         const QString pdf = m_dir.filePath(margins ? "margins.pdf" : "full.pdf");
         m.Printer->setPageMargins(margins ? QMarginsF(7, 9, 5, 5) : QMarginsF(0, 0, 0, 0),
                                   QPageLayout::Millimeter);
+        m.SharedData.Profession1 = QStringLiteral("Кухар;");
+        m.edGolova->setText(QStringLiteral("Петренко"));
+        m.mmQualification->setPlainText(QStringLiteral("кухар\nкондитер"));
+        m.dtpBeginDate->setDate(QDate(2022, 9, 1));
+        m.dtpDate->setDate(QDate(2025, 7, 3));
         Prompts().PrintTargets = {pdf};
         m.lbPupils->setCurrentRow(0);
         m.acSelectPrinter->trigger();
@@ -144,6 +164,19 @@ private slots:
         QVERIFY2(At(Word(words, "ВА"), 31, 22, why), qPrintable(why));
         QVERIFY2(At(Word(words, "123450"), 48, 22, why), qPrintable(why));
         QVERIFY2(At(Word(words, "0001"), 161, 137, why), qPrintable(why));
+        // One item of every group, each at its layout position.
+        QVERIFY2(At(Word(words, "вересня"), 47, 45, why), qPrintable(why));
+        QVERIFY2(At(Word(words, "Кухар;"), 32, 69, why), qPrintable(why));
+        QVERIFY2(At(Word(words, "кухар"), 160, 79, why), qPrintable(why));
+        QVERIFY2(At(Word(words, "кондитер"), 120, 79 + 14.0 / 3, why), qPrintable(why));
+        QVERIFY2(At(Word(words, "Петренко"), 179, 103, why), qPrintable(why));
+        QVERIFY2(At(Word(words, "липня"), 137, 130, why), qPrintable(why));
+        QVERIFY2(At(Word(words, "Українська"), 8, 99, why), qPrintable(why));
+        QVERIFY2(AnyAt(words, "десять", 72, 99, why), qPrintable(why));
+        QVERIFY2(At(Word(words, "лась"), 16, 45, why), qPrintable(why));
+        const TPdfWord* school = Word(words, "Державному");
+        QVERIFY(school);
+        QVERIFY(qAbs(school->YMax / PtPerMm - 57) < 0.2);
         const TPdfWord* surname = Word(words, "Коваленко");
         QVERIFY(surname);
         QVERIFY(qAbs((surname->XMin + surname->XMax) / 2 / PtPerMm - 53) < 0.2);
@@ -216,6 +249,22 @@ private slots:
         QFile::remove(pdf);
         m.acPrint->trigger();
         QVERIFY(QFile::exists(pdf));
+    }
+
+    void emptyListPrintsTheSharedDataOnly()
+    {
+        TMainF& m = Main();
+        m.lbPupils->clear();
+        m.Pupils.clear();
+        m.cbAutoNext->setChecked(true);
+        const QString pdf = m_dir.filePath("shared-only.pdf");
+        Prompts().PrintTargets = {pdf};
+        m.acSelectPrinter->trigger();
+        const QList<TPdfWord> words = PdfWords(pdf);
+        QVERIFY(Word(words, "Державному"));
+        QVERIFY(!Word(words, "Коваленко"));
+        QVERIFY(!Word(words, "0001"));
+        QCOMPARE(m.SelectedPupil(), -1);
     }
 
     void cancelledDialogPrintsNothing()
