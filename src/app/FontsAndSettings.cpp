@@ -4,6 +4,7 @@
 #include "core/AppFolders.h"
 #include "core/CommonSettings.h"
 #include "core/IniFile.h"
+#include "layout/BlankSettingsF.h"
 #include "layout/GuideLines.h"
 
 #include <QAction>
@@ -142,14 +143,17 @@ void TMainF::InitBlankLayout()
 {
     GuideLines->CreateImgLines();
     const QString remembered = BlankLayout.BlankFileName;
-    if (!remembered.isEmpty() && QFileInfo::exists(remembered)) {
+    const bool loaded = !remembered.isEmpty() && QFileInfo::exists(remembered);
+    if (loaded) {
         BlankLayout.LoadSettings(remembered);
     } else {
         // A remembered file that is gone stays named: the title shows it and the next save writes it.
         BlankLayout.ApplySettings();
     }
-    // Restoring the default layout comes with layout editing.
-    acRestoreDefaultBlank->setEnabled(false);
+    acRestoreDefaultBlank->setEnabled(loaded);
+    if (BlankSettingsF) {
+        BlankSettingsF->ReadFields();
+    }
     UpdateTitle();
 }
 

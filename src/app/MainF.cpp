@@ -7,6 +7,7 @@
 #include "app/RibbonTabBar.h"
 #include "core/AppInfo.h"
 #include "core/HintText.h"
+#include "layout/BlankSettingsF.h"
 #include "layout/GuideLines.h"
 #include "layout/ImgLineView.h"
 #include "print/PdfExport.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QProgressBar>
@@ -116,6 +118,7 @@ TMainF::TMainF(QWidget* parent)
     CreateFontsMenu();
     CreatePartialPrintPanel();
     CreatePrintCommands();
+    CreateLayoutEditing();
 
     UpdateTimer = new QTimer(this);
     UpdateTimer->setObjectName(QStringLiteral("UpdateTimer"));
@@ -730,6 +733,13 @@ bool TMainF::eventFilter(QObject* watched, QEvent* event)
             ScheduleRefit();
         }
         break;
+    case QEvent::MouseButtonRelease:
+        // A click on the unsaved-changes label saves the layout.
+        if (watched == lblModified && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            RunCommand(this, [this] { acSaveBlankSettingsExecute(); });
+            return true;
+        }
+        break;
     case QEvent::FocusIn:
         if (m_schoolEchoOn && (watched == edSchool1 || watched == edSchool2)) {
             edSchool1Enter(static_cast<QLineEdit*>(watched));
@@ -863,14 +873,6 @@ void TMainF::RedrawBlank()
     PanelPreview->update();
 }
 
-void TMainF::BlankModified(TImgLine*)
-{
-    // Recording for undo and the unsaved-changes marks belong here too.
-    BlankLayout.DisplaySettings();
-    BlankLayout.ApplySettings();
-    RedrawPreview();
-}
-
 void TMainF::ZoomByWheel(int notches)
 {
     float zoom = DrawState.Zoom;
@@ -938,6 +940,9 @@ void TMainF::FormKeyUp(QKeyEvent* event)
 void TMainF::UpdateTitle()
 {
     setWindowTitle(MainCaption(BlankLayout.BlankFileName, ImportedSheetFile));
+    if (BlankSettingsF) {
+        BlankSettingsF->setWindowTitle(BlankSettingsCaption(BlankLayout.BlankFileName));
+    }
 }
 
 void TMainF::ShowHelp(const QStringList& texts)

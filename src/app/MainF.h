@@ -37,6 +37,7 @@ class QToolButton;
 namespace dudavavo {
 
 class TBandMenu;
+class TBlankSettingsF;
 class TGuideLines;
 class TImgLine;
 class TPreviewPanel;
@@ -146,6 +147,16 @@ public:
 
     QTimer* UpdateTimer = nullptr;
 
+    // --- Layout editing ---
+    TBlankSettingsF* BlankSettingsF = nullptr;
+    struct TPrevPosition {
+        TImgLine* Line;
+        int OldX;
+        double OldY;
+    };
+    std::vector<TPrevPosition> PrevPositions; // the undo stack, newest last
+    bool LayoutModified() const;
+
     // --- Shared-data panel ---
     QFrame* SharedDataPanel = nullptr;
     QDateEdit* dtpBeginDate = nullptr;
@@ -233,8 +244,18 @@ public:
     float FitZoom();
     void RedrawPreview();
     void RedrawBlank();
-    // A guide line was moved on the preview: apply the layout and redraw.
+    // A guide line was moved on the preview: record it, mark the layout modified, apply and redraw.
     void BlankModified(TImgLine* line);
+    void PushPrevPos(TImgLine* line);
+    void acUndoExecute();
+    // True when the layout was written.
+    bool acSaveBlankSettingsExecute();
+    void acRestoreDefaultBlankExecute();
+    void acOpenBlankExecute();
+    void AfterBlankOpened();
+    void acBlankSettingsExecute();
+    // The close question; true when the window may close.
+    bool FormCloseQuery();
     void ZoomByWheel(int notches);
 
     // Ribbon page change, painted in one step.
@@ -245,6 +266,7 @@ protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void customEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -267,6 +289,8 @@ private:
     void CreateFontsMenu();
     void CreatePartialPrintPanel();
     void CreatePrintCommands();
+    void CreateLayoutEditing();
+    void SetModified(bool modified);
     void PlaceOverlayPanels();
     void edSchool1Enter(QLineEdit* field);
     void edSchoolChange(QLineEdit* field);

@@ -1,0 +1,292 @@
+#include "app/MainF.h"
+#include "app/PreviewPanel.h"
+#include "core/IniFile.h"
+#include "layout/BlankSettingsF.h"
+#include "layout/GuideLines.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace dudavavo;
+using namespace dudavavo::test;
+
+class TestLayoutEditing : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TPromptGuard> m_prompt;
+    std::unique_ptr<TDataFolderGuard> m_folders;
+    std::unique_ptr<TMainF> m_main;
+    QTemporaryDir m_dir;
+
+    TMainF& Main() { return *m_main; }
+    TScriptedPrompt& Prompts() { return **m_prompt; }
+    TImgLine& Line(TLineId id) { return Main().BlankLayout.Line(id); }
+
+    // A nudge of the active line, as the arrow keys give it.
+    void Nudge(TLineId id, int key)
+    {
+        Main().GuideLines->SetActiveLine(&Line(id));
+        Main().GuideLines->KeyReleased(key, Qt::NoModifier);
+    }
+    void Flush() { QCoreApplication::sendPostedEvents(); }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QLocale::setDefault(CommaLocale());
+        m_prompt = std::make_unique<TPromptGuard>();
+    }
+
+    void init()
+    {
+        m_folders = std::make_unique<TDataFolderGuard>();
+        Prompts().Messages.clear();
+        Prompts().Questions.clear();
+        m_main = std::make_unique<TMainF>();
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        QCoreApplication::processEvents();
+    }
+
+    void cleanup()
+    {
+        m_main.reset();
+        m_folders.reset();
+        QCOMPARE(Prompts().Unanswered, 0);
+    }
+
+    void twoMovesThenUndoTwice()
+    {
+        TMainF& m = Main();
+        QVERIFY(!m.acUndo->isEnabled());
+        Nudge(TLineId::SeriaLine, Qt::Key_Down);
+        Nudge(TLineId::SeriaLine, Qt::Key_Right);
+        QCOMPARE(Line(TLineId::SeriaLine).Y(), 23.0);
+        QCOMPARE(Line(TLineId::NumberLine).Y(), 23.0);
+        QVERIFY(m.LayoutModified());
+        QCOMPARE(m.ActivePage(), m.tshMaket);
+        QCOMPARE(m.StatusText(1), QStringLiteral("Зміни макету бланку не збережені !"));
+        QVERIFY(m.acUndo->isEnabled() && m.acSaveBlankSettings->isEnabled() &&
+                m.acRestoreDefaultBlank->isEnabled());
+        // The layout dialog's fields follow.
+        QCOMPARE(static_cast<QDoubleSpinBox*>(m.BlankSettingsF->FieldControl("edSeriaY"))->value(), 23.0);
+
+        QTest::keyClick(&m, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Line(TLineId::SeriaLine).X(), 30);
+        QVERIFY(m.LayoutModified());
+        m.acUndo->trigger();
+        QCOMPARE(Line(TLineId::SeriaLine).Y(), 22.0);
+        QCOMPARE(Line(TLineId::NumberLine).Y(), 22.0);
+        QVERIFY(!m.LayoutModified());
+        QCOMPARE(m.StatusText(1), QString());
+        QVERIFY(!m.acUndo->isEnabled() && !m.acRestoreDefaultBlank->isEnabled() &&
+                !m.acSaveBlankSettings->isEnabled());
+    }
+
+    void moveSaveMoveUndo()
+    {
+        TMainF& m = Main();
+        const QString file = m_dir.filePath("ours.blf");
+        Nudge(TLineId::DayLine, Qt::Key_Up);
+        Prompts().FileNames = {file}; // no file current: Save asks for one
+        m.acSaveBlankSettings->trigger();
+        QVERIFY(!m.LayoutModified());
+        QCOMPARE(m.BlankLayout.BlankFileName, file);
+        IniFile ini;
+        QVERIFY(ini.Load(file));
+        QCOMPARE(ini.Sections().size(), 32);
+        QCOMPARE(ini.ReadString("DayLine", "Y"), QStringLiteral("129"));
+        Flush();
+        QCOMPARE(m.windowTitle(), QStringLiteral("Dudavavo 3.1 - Налаштування макету: \"ours\""));
+
+        Nudge(TLineId::DayLine, Qt::Key_Up);
+        m.acUndo->trigger();
+        QCOMPARE(Line(TLineId::DayLine).Y(), 129.0);
+        QVERIFY(m.LayoutModified()); // records remain
+        m.acUndo->trigger();
+        QCOMPARE(Line(TLineId::DayLine).Y(), 130.0);
+        QVERIFY(!m.LayoutModified());
+        // A click on the label saves too, now without asking.
+        Nudge(TLineId::DayLine, Qt::Key_Up);
+        QTest::mouseClick(m.lblModified, Qt::LeftButton);
+        QVERIFY(!m.LayoutModified());
+        QVERIFY(ini.Load(file));
+        QCOMPARE(ini.ReadString("DayLine", "Y"), QStringLiteral("129"));
+    }
+
+    void cancelledSaveKeepsTheMarks()
+    {
+        TMainF& m = Main();
+        Nudge(TLineId::RegNumLine, Qt::Key_Left);
+        Prompts().FileNames = {QString()};
+        m.acSaveBlankSettings->trigger();
+        QVERIFY(m.LayoutModified());
+        QVERIFY(m.BlankLayout.BlankFileName.isEmpty());
+    }
+
+    void restoreThenUndo()
+    {
+        TMainF& m = Main();
+        Nudge(TLineId::GolovaLine, Qt::Key_Down);
+        m.acRestoreDefaultBlank->trigger();
+        QCOMPARE(int(Prompts().Messages.size()), 1);
+        QCOMPARE(Prompts().Messages[0].text,
+                 QStringLiteral("Встановлені налаштування макету за замовчуванням"));
+        QCOMPARE(Line(TLineId::GolovaLine).Y(), 103.0);
+        QCOMPARE(Line(TLineId::TopGenderLine).X(), 15); // the file defaults
+        QVERIFY(!m.LayoutModified());
+        QVERIFY(m.acUndo->isEnabled());
+        m.acUndo->trigger();
+        QCOMPARE(Line(TLineId::GolovaLine).Y(), 103.0); // back to where it was before the move
+        QVERIFY(!m.LayoutModified());
+    }
+
+    void openWhileModifiedKeepsTheMarks()
+    {
+        TMainF& m = Main();
+        const QString other = m_dir.filePath("other.blf");
+        IniFile ini;
+        ini.WriteInteger("SeriaLine", "X", 44);
+        QVERIFY(ini.Save(other));
+        Nudge(TLineId::Fio1Line, Qt::Key_Down);
+        Prompts().FileNames = {other};
+        m.acOpenBlank->trigger();
+        Flush();
+        QCOMPARE(Line(TLineId::SeriaLine).X(), 44);
+        QVERIFY(m.LayoutModified());
+        QVERIFY(m.acRestoreDefaultBlank->isEnabled());
+        QVERIFY(m.windowTitle().endsWith("\"other\""));
+        m.acSaveBlankSettings->trigger(); // writes the opened file
+        QVERIFY(ini.Load(other));
+        QCOMPARE(ini.ReadInteger("SeriaLine", "X", 0), 44);
+        QCOMPARE(ini.Sections().size(), 32);
+    }
+
+    void closeQuestion_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("saveTo"); // for Yes: the save-as answer
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Yes saves and closes") << int(TPrompt::Answer::Yes) << "close.blf" << true;
+        QTest::newRow("Yes with a cancelled save stays") << int(TPrompt::Answer::Yes) << "" << false;
+        QTest::newRow("No closes without saving") << int(TPrompt::Answer::No) << "-" << true;
+        QTest::newRow("Cancel stays") << int(TPrompt::Answer::Cancel) << "-" << false;
+    }
+    void closeQuestion()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, saveTo);
+        QFETCH(bool, closes);
+        TMainF& m = Main();
+        QVERIFY(m.close()); // nothing modified: no question
+        m.show();
+        Nudge(TLineId::YearLine, Qt::Key_Right);
+        Prompts().Answers = {TPrompt::Answer(answer)};
+        if (saveTo != "-") {
+            Prompts().FileNames = {saveTo.isEmpty() ? QString() : m_dir.filePath(saveTo)};
+        }
+        QCOMPARE(m.close(), closes);
+        QCOMPARE(Prompts().Questions.last(), QStringLiteral("Зміни макету бланку не збережені! Зберегти?"));
+        if (!saveTo.isEmpty() && saveTo != "-") {
+            QVERIFY(QFile::exists(m_dir.filePath(saveTo)));
+        }
+    }
+
+    void dialogApplyOkCancel()
+    {
+        TMainF& m = Main();
+        TBlankSettingsF& d = *m.BlankSettingsF;
+        const QString file = m_dir.filePath("dialog.blf");
+        // Apply with no current file asks for a name; the file holds all 31 lines.
+        Prompts().FileNames = {file};
+        QVERIFY(d.btnApplyClick());
+        Flush();
+        QCOMPARE(m.BlankLayout.BlankFileName, file);
+        QCOMPARE(d.windowTitle(), QStringLiteral("Налаштування макету бланка Додатку: \"dialog\""));
+        IniFile ini;
+        QVERIFY(ini.Load(file));
+        QCOMPARE(ini.Sections().size(), 32);
+
+        // 25.5 in "Зверху (обидві)" and OK: both lines move; the file has the locale's separator.
+        static_cast<QDoubleSpinBox*>(d.FieldControl("edSeriaY"))->setValue(25.5);
+        d.btnOKClick();
+        Flush();
+        QCOMPARE(Line(TLineId::SeriaLine).Y(), 25.5);
+        QCOMPARE(Line(TLineId::NumberLine).Y(), 25.5);
+        QVERIFY(ini.Load(file));
+        QCOMPARE(ini.ReadString("SeriaLine", "Y"), QStringLiteral("25,5"));
+        QCOMPARE(ini.ReadString("NumberLine", "Y"), QStringLiteral("25,5"));
+
+        // The page fields take digits only; an empty one applies 148.
+        auto* height = static_cast<QLineEdit*>(d.FieldControl("edPageHeight"));
+        height->setFocus();
+        height->clear();
+        QTest::keyClicks(height, "1x5");
+        QCOMPARE(height->text(), QStringLiteral("15"));
+        height->clear();
+        d.btnApplyClick();
+        QCOMPARE(m.BlankLayout.PageHeight(), 148);
+        // No minus sign in an X field.
+        auto* x = static_cast<QSpinBox*>(d.FieldControl("edSeriaX"));
+        x->setFocus();
+        x->selectAll();
+        QTest::keyClicks(x, "-7");
+        QCOMPARE(x->value(), 7);
+
+        // Cancel discards what was typed.
+        static_cast<QSpinBox*>(d.FieldControl("edQual1X"))->setValue(1);
+        d.btnCancel->click();
+        QCOMPARE(static_cast<QSpinBox*>(d.FieldControl("edQual1X"))->value(), 159);
+        d.btnApplyClick();
+        QCOMPARE(Line(TLineId::Qual1Line).X(), 159);
+    }
+
+    void dialogRestoreAndOpen()
+    {
+        TMainF& m = Main();
+        TBlankSettingsF& d = *m.BlankSettingsF;
+        const QString partial = m_dir.filePath("partial.blf");
+        IniFile ini;
+        ini.WriteInteger("GolovaLine", "X", 150);
+        QVERIFY(ini.Save(partial));
+        Prompts().FileNames = {partial};
+        QVERIFY(d.btnOpenClick());
+        Flush();
+        QCOMPARE(Line(TLineId::GolovaLine).X(), 150);
+        QCOMPARE(Line(TLineId::DirectorLine).X(), 178); // missing sections take defaults
+        QCOMPARE(static_cast<QSpinBox*>(d.FieldControl("edGolovaX"))->value(), 150);
+
+        d.btnRestoreDefaultsClick();
+        Flush();
+        QCOMPARE(Prompts().Messages.back().text,
+                 QStringLiteral("Встановлені налаштування макету за замовчуванням"));
+        QCOMPARE(Line(TLineId::GolovaLine).X(), 178);
+        QVERIFY(m.windowTitle().endsWith("\"За замовчуванням\""));
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+    }
+
+    void dialogScreenshot()
+    {
+        TBlankSettingsF& d = *Main().BlankSettingsF;
+        d.ReadFields();
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QVERIFY(d.grab().save(OutputDir() + "/layout-dialog.png"));
+        d.hide();
+    }
+};
+
+QTEST_MAIN(TestLayoutEditing)
+#include "tst_LayoutEditing.moc"
