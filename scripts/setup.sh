@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libzip-dev libsodium-dev
   fonts-liberation2 fontconfig
+  shared-mime-info libssl3 ca-certificates openssl
   poppler-utils xvfb xauth x11-utils
 )
 

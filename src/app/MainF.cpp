@@ -119,6 +119,7 @@ TMainF::TMainF(QWidget* parent)
     CreatePartialPrintPanel();
     CreatePrintCommands();
     CreateLayoutEditing();
+    CreateUpdates();
 
     UpdateTimer = new QTimer(this);
     UpdateTimer->setObjectName(QStringLiteral("UpdateTimer"));
@@ -677,12 +678,6 @@ void TMainF::FormActivate()
     // An automatic check can thus happen 5 seconds after each activation.
     UpdateTimer->start();
     PlaceOverlayPanels();
-}
-
-void TMainF::UpdateTimerTimer()
-{
-    UpdateTimer->stop();
-    // The silent update check runs from here when cbAutoCheckUpdate is on.
 }
 
 void TMainF::FormDestroy()

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/SharedData.h"
+#include "core/SiteLinks.h"
 #include "import/ExcelApp.h"
 #include "import/Pupil.h"
 #include "layout/BlankLayout.h"
 #include "render/Composer.h"
 #include "render/DrawState.h"
 #include "render/DtkFont.h"
+#include "update/UpdateInfo.h"
 
 #include <QEvent>
 #include <QMainWindow>
@@ -25,6 +27,7 @@ class QPlainTextEdit;
 class QPrinter;
 class QFrame;
 class QLabel;
+class QMimeData;
 class QListWidget;
 class QMenu;
 class QProgressBar;
@@ -36,12 +39,21 @@ class QToolButton;
 
 namespace dudavavo {
 
+class TAboutBox;
 class TBandMenu;
 class TBlankSettingsF;
 class TGuideLines;
+class THttpClient;
 class TImgLine;
 class TPreviewPanel;
 class TRibbonTabBar;
+
+// The file-type description the desktop gives a path ("Аркуш Microsoft Excel"
+// for Excel's workbook types, whatever the desktop's language); empty when none.
+QString GetShellTypeName(const QString& path);
+bool IsOpenDocumentSpreadsheet(const QString& path);
+// True for a folder, and for a path whose attributes cannot be read.
+bool IsDirectoryPath(const QString& path);
 
 // The main window: owns everything a run needs (layout, drawing state, and
 // later the graduates, shared data and fonts) and wires every command.
@@ -178,6 +190,13 @@ public:
     // --- Fonts ---
     QMenu* FontsMenu = nullptr;
 
+    // --- Updates, help, about ---
+    TSiteLinks SiteLinks;
+    THttpClient* HttpClient = nullptr;
+    TAboutBox* AboutBox = nullptr;
+    bool Downloading = false; // only the installer's transfer shows progress
+    TTransferMeter TransferMeter;
+
     // --- Partial printing ---
     QFrame* PartialPrintPanel = nullptr;
     QPushButton* btnPrintAll = nullptr;
@@ -258,6 +277,21 @@ public:
     bool FormCloseQuery();
     void ZoomByWheel(int notches);
 
+    // --- Updates, help, about, dropped files ---
+    void SetSiteLinks(const TSiteLinks& links);
+    void RunUpdateCheck(bool silent);
+    bool DownloadUpdate(const QString& url, const QString& fileName);
+    // A check or a download is running.
+    bool UpdateBusy() const;
+    void acCheckUpdateExecute();
+    void acHelpExecute();
+    void btnShowAboutClick();
+    void HttpWorkBegin(qint64 expectedTotal);
+    void HttpWork(qint64 received);
+    void HttpWorkEnd();
+    // The paths of one drop; only the first is handled.
+    void HandleDroppedFile(const QStringList& paths);
+
     // Ribbon page change, painted in one step.
     void sPageControl1PageChanging(int newIndex);
     void sPageControl1Change();
@@ -268,6 +302,9 @@ protected:
     void customEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormCreate();
@@ -290,6 +327,8 @@ private:
     void CreatePartialPrintPanel();
     void CreatePrintCommands();
     void CreateLayoutEditing();
+    void CreateUpdates();
+    bool AcceptsDrop(const QMimeData* data) const;
     void SetModified(bool modified);
     void PlaceOverlayPanels();
     void edSchool1Enter(QLineEdit* field);
@@ -316,6 +355,10 @@ private:
     bool m_schoolEchoOn = false;
     QPainter* m_printCanvas = nullptr; // the printer's page while a job draws
     int m_wheelRemainder = 0;
+    bool m_updateRunning = false;
+    bool m_closeAfterTransfer = false; // the window was closed while a transfer ran
+    QString m_declinedUpdate;          // the installer the user declined in this run
+    int m_progressMax = 100;           // the progress bar's maximum, kept apart from its marquee look
 };
 
 } // namespace dudavavo

@@ -4,6 +4,7 @@
 #include "core/AppInfo.h"
 #include "layout/BlankSettingsF.h"
 #include "layout/GuideLines.h"
+#include "update/HttpClient.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -145,6 +146,14 @@ bool TMainF::FormCloseQuery()
 
 void TMainF::closeEvent(QCloseEvent* event)
 {
+    if (UpdateBusy()) {
+        // Stop the transfer first; the window closes once it has wound down.
+        StopRequested = true;
+        m_closeAfterTransfer = true;
+        HttpClient->Disconnect();
+        event->ignore();
+        return;
+    }
     bool close = true;
     RunCommand(this, [this, &close] { close = FormCloseQuery(); });
     if (close) {

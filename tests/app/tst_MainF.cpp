@@ -120,11 +120,25 @@ private slots:
         const auto row = [](const char* name, const char* caption, const QKeySequence& key, bool checkable,
                             bool checked, const char* hint) {
             // Only the commands whose part of the program is built can run.
-            const QByteArrayList built = {
-                "acBlankAppearance", "acOpenTemplate",          "acImportFromExcel", "acSharedData",
-                "acFonts",           "acShowPartialPrintPanel", "acPrintSeriaNumb",  "acPrintFIO",
-                "acPrintSchoolName", "acPrintProfession",       "acPrintMarks",      "acPrintQual",
-                "acPrintChiefs",     "acPrintDateRegNum",       "acBlankSettings",   "acOpenBlank"};
+            const QByteArrayList built = {"acBlankAppearance",
+                                          "acOpenTemplate",
+                                          "acImportFromExcel",
+                                          "acSharedData",
+                                          "acFonts",
+                                          "acShowPartialPrintPanel",
+                                          "acPrintSeriaNumb",
+                                          "acPrintFIO",
+                                          "acPrintSchoolName",
+                                          "acPrintProfession",
+                                          "acPrintMarks",
+                                          "acPrintQual",
+                                          "acPrintChiefs",
+                                          "acPrintDateRegNum",
+                                          "acBlankSettings",
+                                          "acOpenBlank",
+                                          "acHelp",
+                                          "acCheckUpdate",
+                                          "acShowAbout"};
             const bool enabled = built.contains(QByteArray(name));
             QTest::newRow(name) << QString(name) << QString::fromUtf8(caption) << key << checkable << checked
                                 << QString::fromUtf8(hint) << enabled;

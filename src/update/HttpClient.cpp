@@ -1,0 +1,119 @@
+#include "HttpClient.h"
+
+#include <QEventLoop>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+
+namespace dudavavo {
+
+THttpClient::THttpClient(QObject* parent)
+    : QObject(parent)
+{}
+
+bool THttpClient::Get(const QUrl& url, QIODevice& sink, QString* error)
+{
+    const auto fail = [error](const QString& why) {
+        if (error) {
+            *error = why;
+        }
+        return false;
+    };
+    if (m_busy) {
+        return fail(QStringLiteral("Another transfer is running"));
+    }
+    if (!url.isValid() || url.isRelative()) {
+        return fail(QStringLiteral("Invalid address: ") + url.toString());
+    }
+    m_busy = true;
+    QNetworkRequest request(url);
+    request.setTransferTimeout(TimeoutMs);
+    QNetworkReply* reply = m_manager.get(request);
+    m_reply = reply;
+
+    bool begun = false;
+    bool sinkFailed = false;
+    qint64 received = 0;
+    QEventLoop loop;
+    const auto status = [reply] {
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    };
+    const auto begin = [&] {
+        if (begun || status() < 200 || status() > 299) {
+            return;
+        }
+        begun = true;
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        emit WorkBegin(length.isValid() ? length.toLongLong() : -1);
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, &loop, begin);
+    connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        begin();
+        if (!begun || sinkFailed) {
+            return; // an error page is not the body asked for
+        }
+        const QByteArray chunk = reply->readAll();
+        if (sink.write(chunk) != chunk.size()) {
+            sinkFailed = true;
+            reply->abort();
+            return;
+        }
+        received += chunk.size();
+        // The handler may stop the transfer from here.
+        emit Work(received);
+    });
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished()) {
+        loop.exec();
+    }
+
+    bool ok = reply->error() == QNetworkReply::NoError && !sinkFailed;
+    const int code = status();
+    QString why;
+    if (sinkFailed) {
+        why = QStringLiteral("Cannot write the received data: ") + sink.errorString();
+    } else if (!ok) {
+        why = reply->errorString();
+    } else if (code < 200 || code > 299) {
+        ok = false;
+        why = QStringLiteral("HTTP status %1").arg(code);
+    } else {
+        const QByteArray rest = reply->readAll();
+        if (sink.write(rest) != rest.size()) {
+            ok = false;
+            why = QStringLiteral("Cannot write the received data: ") + sink.errorString();
+        }
+    }
+    if (begun) {
+        emit WorkEnd();
+    }
+    m_reply = nullptr;
+    reply->deleteLater();
+    m_busy = false;
+    return ok || fail(why);
+}
+
+void THttpClient::Disconnect()
+{
+    if (m_reply) {
+        m_reply->abort();
+    }
+}
+
+bool DownloadFile(THttpClient& client, const QString& url, const QString& fileName)
+{
+    if (fileName.isEmpty()) {
+        return false;
+    }
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    if (!client.Get(QUrl(url), file)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace dudavavo
