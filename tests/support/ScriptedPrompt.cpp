@@ -42,14 +42,16 @@ QString TScriptedPrompt::NextFile()
     return f;
 }
 
-QString TScriptedPrompt::OpenFileName(QWidget*, const QString&, const QString&, const QString&)
+QString TScriptedPrompt::OpenFileName(QWidget*, const QString&, const QString& dir, const QString&)
 {
+    FileDialogStarts << dir;
     return NextFile();
 }
 
-QString TScriptedPrompt::SaveFileName(QWidget*, const QString&, const QString&, const QString&,
+QString TScriptedPrompt::SaveFileName(QWidget*, const QString&, const QString& dir, const QString&,
                                       const QString&)
 {
+    FileDialogStarts << dir;
     return NextFile();
 }
 
