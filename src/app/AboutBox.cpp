@@ -103,6 +103,9 @@ TAboutBox::TAboutBox(const TSiteLinks& links, QWidget* parent, const QDate& toda
     Comments->setObjectName(QStringLiteral("Comments"));
     Comments->setAlignment(Qt::AlignCenter);
     Comments->setWordWrap(true);
+    Comments->setMinimumWidth(
+        Comments->fontMetrics().horizontalAdvance(QStringLiteral("свідоцтв про присвоєння (підвищення)")) +
+        40);
 
     lblRights = new QLabel(this);
     lblRights->setObjectName(QStringLiteral("lblRights"));

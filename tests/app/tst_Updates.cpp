@@ -206,10 +206,14 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("local");
-        QTest::newRow("plain") << "setup.exe" << "setup.exe";
-        QTest::newRow("up and out") << "../../.bashrc" << ".bashrc";
-        QTest::newRow("absolute") << "/etc/passwd" << "passwd";
-        QTest::newRow("backslashes") << "..\\..\\setup.exe" << "setup.exe";
+        QTest::newRow("plain") << "setup.exe"
+                               << "setup.exe";
+        QTest::newRow("up and out") << "../../.bashrc"
+                                    << ".bashrc";
+        QTest::newRow("absolute") << "/etc/passwd"
+                                  << "passwd";
+        QTest::newRow("backslashes") << "..\\..\\setup.exe"
+                                     << "setup.exe";
     }
 
     void setupNameCannotLeaveTheFolder()
@@ -240,8 +244,8 @@ private slots:
                                       << "Средняя скорость 64,0 КБ/с; Осталось  0: 0: 0";
         QTest::newRow("no time yet") << 0 << qint64(4096) << qint64(1048576) << 0.0 << 0.0
                                      << "Средняя скорость 0,0 КБ/с; ";
-        QTest::newRow("thousands unseparated") << 1000 << qint64(4096000) << qint64(8192000) << 2000.0 << 3000.0
-                                               << "Средняя скорость 3000,0 КБ/с; Осталось  0: 0: 1";
+        QTest::newRow("thousands unseparated") << 1000 << qint64(4096000) << qint64(8192000) << 2000.0
+                                               << 3000.0 << "Средняя скорость 3000,0 КБ/с; Осталось  0: 0: 1";
     }
 
     void transferLine()
@@ -275,7 +279,8 @@ private slots:
         QTest::newRow("10.0.0.0") << Descriptor("10.0.0.0") << Recommended << "";
         QTest::newRow("equal") << Descriptor("3.1.0.0") << "" << Latest;
         QTest::newRow("older") << Descriptor("3.0.9.9", "Critical") << "" << Latest;
-        QTest::newRow("no LastVersion") << QByteArray("[Rividire]\r\nSetupFileName=a.exe\r\n") << "" << Latest;
+        QTest::newRow("no LastVersion")
+            << QByteArray("[Rividire]\r\nSetupFileName=a.exe\r\n") << "" << Latest;
         QTest::newRow("no section") << QByteArray("[Other]\r\nLastVersion=9.0.0.0\r\n") << "" << Latest;
         QTest::newRow("no SetupFileName") << Descriptor("3.2.0.0", "Critical", "") << "" << Latest;
         QTest::newRow("not an ini file") << QByteArray("\x89PNG\r\n\x1a\n\0\0garbage", 16) << "" << Latest;
@@ -365,14 +370,16 @@ private slots:
         // The save dialog proposes the installer's own name.
         QCOMPARE(QFileInfo(Prompts().FileDialogStarts.value(0)).fileName(), SetupName);
         QCOMPARE(ReadAll(target), body);
-        QCOMPARE(MessageTexts(),
-                 QStringList{QStringLiteral("Нову версію програми завантажено у %1.\n\nВийдіть із програми та "
-                                            "запустіть скачаний інсталятор.")
-                                 .arg(QDir::toNativeSeparators(target))});
+        QCOMPARE(
+            MessageTexts(),
+            QStringList{QStringLiteral("Нову версію програми завантажено у %1.\n\nВийдіть із програми та "
+                                       "запустіть скачаний інсталятор.")
+                            .arg(QDir::toNativeSeparators(target))});
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"setup.exe"});
 
         // The descriptor's transfer shows nothing; the installer's shows every step.
-        const auto first = std::find_if(seen.begin(), seen.end(), [](const auto& s) { return s.Downloading; });
+        const auto first =
+            std::find_if(seen.begin(), seen.end(), [](const auto& s) { return s.Downloading; });
         QVERIFY(first != seen.begin());
         for (auto it = seen.begin(); it != first; ++it) {
             QVERIFY(!it->WaitShown);
@@ -648,8 +655,9 @@ private slots:
 
         const TAboutBox& box = *m.AboutBox;
         QCOMPARE(box.ProductName->text(), QStringLiteral("Dudavavo"));
-        QCOMPARE(box.Comments->text(), QStringLiteral("Швидке заповнення додатків до\nсвідоцтв про присвоєння "
-                                                      "(підвищення)\nробітничої кваліфікації"));
+        QCOMPARE(box.Comments->text(),
+                 QStringLiteral("Швидке заповнення додатків до\nсвідоцтв про присвоєння "
+                                "(підвищення)\nробітничої кваліфікації"));
         QCOMPARE(box.lblRights->text(), QStringLiteral("© 2019-%1,").arg(QDate::currentDate().year()));
         QVERIFY(box.lblProgramSite->text().contains(m_server->BaseUrl()));
         QVERIFY(box.lblProgramSite->toolTip().startsWith("Сайт програми"));
@@ -659,7 +667,8 @@ private slots:
         const QUrl mail(box.MailUrl());
         QCOMPARE(mail.scheme(), QStringLiteral("mailto"));
         QCOMPARE(mail.path(), m.SiteLinks.SupportMail);
-        QCOMPARE(QUrlQuery(mail).queryItemValue("subject", QUrl::FullyDecoded), QStringLiteral("Dudavavo 2014"));
+        QCOMPARE(QUrlQuery(mail).queryItemValue("subject", QUrl::FullyDecoded),
+                 QStringLiteral("Dudavavo 2014"));
 
         // A link hands its address to the desktop.
         emit box.lblSupport->linkActivated(box.MailUrl());

@@ -34,7 +34,7 @@ public:
     std::vector<Shown> Messages;
     QStringList Questions;
     QStringList FileDialogStarts; // the file (or folder) each file dialog started from
-    QList<QUrl> Opened; // what was handed to the desktop
+    QList<QUrl> Opened;           // what was handed to the desktop
     bool OpenSucceeds = true;
     int Unanswered = 0;
 

@@ -16,8 +16,7 @@ namespace dudavavo::test {
 
 TTestHttpServer::TTestHttpServer(bool tls)
     : m_tls(tls)
-{
-}
+{}
 
 TTestHttpServer::~TTestHttpServer() = default;
 
@@ -34,10 +33,12 @@ bool TTestHttpServer::Listen()
         const QString key = dir.filePath("key.pem");
         const QString cert = dir.filePath("cert.pem");
         QProcess openssl;
-        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
-                                  "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+        openssl.start("openssl",
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days",
+                       "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
         if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
-            Error = QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(openssl.readAllStandardError());
+            Error =
+                QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(openssl.readAllStandardError());
             return false;
         }
         QFile keyFile(key);
@@ -102,7 +103,8 @@ void TTestHttpServer::Answer(QTcpSocket* socket, const QString& path)
         route.Status = 404;
         route.Body = "Not found";
     }
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(route.Status) + (route.Status == 200 ? " OK" : " Error") +
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(route.Status) +
+                      (route.Status == 200 ? " OK" : " Error") +
                       "\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n";
     if (route.AnnounceLength) {
         head += "Content-Length: " + QByteArray::number(route.Body.size()) + "\r\n";
