@@ -1,3 +1,4 @@
+#include "app/AboutBox.h"
 #include "app/MainF.h"
 #include "app/Prompt.h"
 #include "core/AppFolders.h"
@@ -65,6 +66,7 @@ int main(int argc, char* argv[])
     qInstallMessageHandler(previous);
     QApplication::setApplicationName(dudavavo::ProductName);
     QApplication::setApplicationVersion(dudavavo::ProgramVersion);
+    QApplication::setWindowIcon(dudavavo::ProgramIconImage());
 
     using namespace dudavavo;
     const bool haveDataDir = InitAppFolders();
