@@ -94,15 +94,6 @@ private:
         return ini.Save(path) ? path : QString();
     }
 
-    QStringList MessageTexts()
-    {
-        QStringList texts;
-        for (const auto& m : Prompts().Messages) {
-            texts << m.text;
-        }
-        return texts;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -196,7 +187,7 @@ private slots:
         const QString title = m.windowTitle();
         QVERIFY(Drop(m, files));
 
-        QCOMPARE(MessageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(Prompts().MessageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
         if (!message.isEmpty()) {
             QCOMPARE(Prompts().Messages.front().icon, TPrompt::Icon::Error);
         }
@@ -214,7 +205,7 @@ private slots:
         const QString layout = WriteLayout("школа.blf");
         TMainF& dropped = Main();
         QVERIFY(Drop(dropped, {layout}));
-        QVERIFY(MessageTexts().isEmpty());
+        QVERIFY(Prompts().MessageTexts().isEmpty());
 
         auto opened = NewWindow();
         QVERIFY(QTest::qWaitForWindowExposed(opened.get()));

@@ -130,15 +130,6 @@ private:
         });
     }
 
-    QStringList MessageTexts() const
-    {
-        QStringList texts;
-        for (const auto& m : m_prompt->operator*().Messages) {
-            texts << m.text;
-        }
-        return texts;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -302,7 +293,7 @@ private slots:
         QCOMPARE(m_server->Requests, QStringList{"/last_versions.ini"});
         QCOMPARE(ReadAll(DescriptorCopy()), descriptor);
         QCOMPARE(Prompts().Questions, question.isEmpty() ? QStringList() : QStringList{question});
-        QCOMPARE(MessageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(Prompts().MessageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
         // A newer version brings the help page forward, where the update commands are.
         QCOMPARE(m.ActivePage() == m.tshHelp, !question.isEmpty());
         QVERIFY(!m.WaitPanel->isVisible());
@@ -339,7 +330,7 @@ private slots:
         }
         Main().RunUpdateCheck(silent);
 
-        QCOMPARE(MessageTexts(), silent ? QStringList() : QStringList{NoCheck});
+        QCOMPARE(Prompts().MessageTexts(), silent ? QStringList() : QStringList{NoCheck});
         if (!silent) {
             QCOMPARE(Prompts().Messages.front().icon, TPrompt::Icon::Error);
         }
@@ -362,6 +353,9 @@ private slots:
         connect(m.HttpClient, &THttpClient::Work, this, [&] {
             seen << TProgressSeen{m.Downloading, m.WaitPanel->isVisible(), m.sProgressBar->maximum(),
                                   m.sProgressBar->value(), m.lblDownloadDetailes->text()};
+            if (m.Downloading && m.sProgressBar->value() == body.size() / 2) {
+                QVERIFY(m.grab().save(OutputDir() + "/update-download.png"));
+            }
         });
         m.acCheckUpdate->trigger();
 
@@ -371,7 +365,7 @@ private slots:
         QCOMPARE(QFileInfo(Prompts().FileDialogStarts.value(0)).fileName(), SetupName);
         QCOMPARE(ReadAll(target), body);
         QCOMPARE(
-            MessageTexts(),
+            Prompts().MessageTexts(),
             QStringList{QStringLiteral("Нову версію програми завантажено у %1.\n\nВийдіть із програми та "
                                        "запустіть скачаний інсталятор.")
                             .arg(QDir::toNativeSeparators(target))});
@@ -462,7 +456,7 @@ private slots:
         });
         m.acCheckUpdate->trigger();
 
-        QCOMPARE(MessageTexts(), QStringList{Stopped});
+        QCOMPARE(Prompts().MessageTexts(), QStringList{Stopped});
         QCOMPARE(Prompts().Messages.front().icon, TPrompt::Icon::Warning);
         // The transfer ended at the next progress event.
         QVERIFY(progressAfterStop <= 1);
@@ -489,7 +483,7 @@ private slots:
         Prompts().FileNames = {target};
         m.acCheckUpdate->trigger();
 
-        QCOMPARE(MessageTexts(), QStringList{DownloadFailed});
+        QCOMPARE(Prompts().MessageTexts(), QStringList{DownloadFailed});
         QCOMPARE(Prompts().Messages.front().icon, TPrompt::Icon::Error);
         QCOMPARE(ReadAll(target), QByteArray("the installer downloaded last week"));
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"setup.exe"});
@@ -515,7 +509,7 @@ private slots:
         }
         Main().acCheckUpdate->trigger();
         QCOMPARE(m_server->Requests, QStringList{"/last_versions.ini"});
-        QVERIFY(MessageTexts().isEmpty());
+        QVERIFY(Prompts().MessageTexts().isEmpty());
     }
 
     void oneTransferAtATime()
@@ -553,7 +547,7 @@ private slots:
         });
         m.acCheckUpdate->trigger();
         QVERIFY(stayedOpen);
-        QCOMPARE(MessageTexts(), QStringList{Stopped});
+        QCOMPARE(Prompts().MessageTexts(), QStringList{Stopped});
         QVERIFY(!QFile::exists(target));
         QTRY_VERIFY(!m.isVisible());
     }
@@ -567,7 +561,7 @@ private slots:
         tls.Routes["/last_versions.ini"].Body = Descriptor("3.1.0.0");
         PointAt(tls.BaseUrl());
         Main().RunUpdateCheck(false);
-        QCOMPARE(MessageTexts(), QStringList{NoCheck});
+        QCOMPARE(Prompts().MessageTexts(), QStringList{NoCheck});
         QCOMPARE(tls.Requests.size(), 0); // refused in the handshake
 
         // The same server, once its certificate is trusted, answers: it was the check that refused.
@@ -618,7 +612,7 @@ private slots:
         QTRY_COMPARE(m_server->Requests.size(), 2);
         QTest::qWait(50);
         QCOMPARE(Prompts().Questions.size(), 1);
-        QVERIFY(MessageTexts().isEmpty());
+        QVERIFY(Prompts().MessageTexts().isEmpty());
     }
 
     void helpOpensTheSite()
@@ -626,11 +620,11 @@ private slots:
         TMainF& m = Main();
         m.acHelp->trigger();
         QCOMPARE(Prompts().Opened, QList<QUrl>{QUrl(m_server->BaseUrl() + "help")});
-        QVERIFY(MessageTexts().isEmpty());
+        QVERIFY(Prompts().MessageTexts().isEmpty());
 
         Prompts().OpenSucceeds = false;
         m.acHelp->trigger();
-        QCOMPARE(MessageTexts(), QStringList{"Cannot run default browser!"});
+        QCOMPARE(Prompts().MessageTexts(), QStringList{"Cannot run default browser!"});
         QCOMPARE(Prompts().Messages.front().icon, TPrompt::Icon::Error);
     }
 

@@ -4,6 +4,15 @@
 
 namespace dudavavo::test {
 
+QStringList TScriptedPrompt::MessageTexts() const
+{
+    QStringList texts;
+    for (const Shown& m : Messages) {
+        texts << m.text;
+    }
+    return texts;
+}
+
 void TScriptedPrompt::Message(QWidget*, const QString& text, Icon icon)
 {
     Messages.push_back({text, icon});

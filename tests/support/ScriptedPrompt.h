@@ -38,6 +38,9 @@ public:
     bool OpenSucceeds = true;
     int Unanswered = 0;
 
+    // The texts of the messages shown, in order.
+    QStringList MessageTexts() const;
+
     void Message(QWidget* parent, const QString& text, Icon icon) override;
     bool Question(QWidget* parent, const QString& text) override;
     Answer QuestionYesNoCancel(QWidget* parent, const QString& text) override;
