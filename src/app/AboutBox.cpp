@@ -213,7 +213,10 @@ QString TAboutBox::CheckUpdate(THttpClient& client, QString& sImportance) const
         return noAnswer;
     }
     const QString local = AppDataDir() + TUpdateDescriptor::FileName;
-    if (!DownloadFile(client, m_links.ProgramSiteUrl + TUpdateDescriptor::FileName, local)) {
+    // The descriptor is a few lines; a site answering with more is not believed.
+    constexpr qint64 MaxDescriptorBytes = 64 * 1024;
+    if (!DownloadFile(client, m_links.ProgramSiteUrl + TUpdateDescriptor::FileName, local,
+                      MaxDescriptorBytes)) {
         return noAnswer;
     }
     const TUpdateDescriptor d = TUpdateDescriptor::Read(local);

@@ -11,7 +11,7 @@ THttpClient::THttpClient(QObject* parent)
     : QObject(parent)
 {}
 
-bool THttpClient::Get(const QUrl& url, QIODevice& sink, QString* error)
+bool THttpClient::Get(const QUrl& url, QIODevice& sink, QString* error, qint64 maxBytes)
 {
     const auto fail = [error](const QString& why) {
         if (error) {
@@ -33,6 +33,7 @@ bool THttpClient::Get(const QUrl& url, QIODevice& sink, QString* error)
 
     bool begun = false;
     bool sinkFailed = false;
+    bool tooLong = false;
     qint64 received = 0;
     QEventLoop loop;
     const auto status = [reply] {
@@ -53,6 +54,11 @@ bool THttpClient::Get(const QUrl& url, QIODevice& sink, QString* error)
             return; // an error page is not the body asked for
         }
         const QByteArray chunk = reply->readAll();
+        if (maxBytes >= 0 && received + chunk.size() > maxBytes) {
+            tooLong = true;
+            reply->abort();
+            return;
+        }
         if (sink.write(chunk) != chunk.size()) {
             sinkFailed = true;
             reply->abort();
@@ -67,10 +73,12 @@ bool THttpClient::Get(const QUrl& url, QIODevice& sink, QString* error)
         loop.exec();
     }
 
-    bool ok = reply->error() == QNetworkReply::NoError && !sinkFailed;
+    bool ok = reply->error() == QNetworkReply::NoError && !sinkFailed && !tooLong;
     const int code = status();
     QString why;
-    if (sinkFailed) {
+    if (tooLong) {
+        why = QStringLiteral("The answer is longer than %1 bytes").arg(maxBytes);
+    } else if (sinkFailed) {
         why = QStringLiteral("Cannot write the received data: ") + sink.errorString();
     } else if (!ok) {
         why = reply->errorString();
@@ -79,7 +87,10 @@ bool THttpClient::Get(const QUrl& url, QIODevice& sink, QString* error)
         why = QStringLiteral("HTTP status %1").arg(code);
     } else {
         const QByteArray rest = reply->readAll();
-        if (sink.write(rest) != rest.size()) {
+        if (maxBytes >= 0 && received + rest.size() > maxBytes) {
+            ok = false;
+            why = QStringLiteral("The answer is longer than %1 bytes").arg(maxBytes);
+        } else if (sink.write(rest) != rest.size()) {
             ok = false;
             why = QStringLiteral("Cannot write the received data: ") + sink.errorString();
         }
@@ -100,7 +111,7 @@ void THttpClient::Disconnect()
     }
 }
 
-bool DownloadFile(THttpClient& client, const QString& url, const QString& fileName)
+bool DownloadFile(THttpClient& client, const QString& url, const QString& fileName, qint64 maxBytes)
 {
     if (fileName.isEmpty()) {
         return false;
@@ -109,7 +120,7 @@ bool DownloadFile(THttpClient& client, const QString& url, const QString& fileNa
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
-    if (!client.Get(QUrl(url), file)) {
+    if (!client.Get(QUrl(url), file, nullptr, maxBytes)) {
         file.cancelWriting();
         return false;
     }

@@ -19,9 +19,9 @@ public:
     explicit THttpClient(QObject* parent = nullptr);
 
     // Streams the body of url into sink. False on any failure (connection, TLS,
-    // a status other than success, Disconnect, a sink that cannot be written),
-    // with a reason in error.
-    bool Get(const QUrl& url, QIODevice& sink, QString* error = nullptr);
+    // a status other than success, Disconnect, a sink that cannot be written, a
+    // body longer than maxBytes when that is not negative), with a reason in error.
+    bool Get(const QUrl& url, QIODevice& sink, QString* error = nullptr, qint64 maxBytes = -1);
     // Aborts the running transfer; its Get then returns false.
     void Disconnect();
     bool Busy() const { return m_busy; }
@@ -44,6 +44,6 @@ private:
 // Fetches url into fileName. The body goes into a temporary file beside it
 // that replaces the file only once complete, so a failed or stopped transfer
 // leaves an existing file as it was and no partial file behind.
-bool DownloadFile(THttpClient& client, const QString& url, const QString& fileName);
+bool DownloadFile(THttpClient& client, const QString& url, const QString& fileName, qint64 maxBytes = -1);
 
 } // namespace dudavavo

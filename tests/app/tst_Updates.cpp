@@ -310,6 +310,7 @@ private slots:
             QTest::addRow("%s, not found", mode) << "404" << silent;
             QTest::addRow("%s, server error", mode) << "500" << silent;
             QTest::addRow("%s, cut short", mode) << "cut" << silent;
+            QTest::addRow("%s, endless answer", mode) << "huge" << silent;
         }
     }
 
@@ -321,6 +322,9 @@ private slots:
         QVERIFY(WriteAll(DescriptorCopy(), older));
         if (site == "unreachable") {
             PointAt(UnreachableUrl());
+        } else if (site == "huge") {
+            m_server->Routes["/last_versions.ini"].Body = Descriptor("3.2.0.0") + QByteArray(4 << 20, ';');
+            m_server->Routes["/last_versions.ini"].ChunkSize = 16384;
         } else if (site == "cut") {
             m_server->Routes["/last_versions.ini"].Body = Descriptor("3.2.0.0");
             m_server->Routes["/last_versions.ini"].DropAfter = 20;
