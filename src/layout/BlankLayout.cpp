@@ -9,7 +9,7 @@ namespace dudavavo {
 
 namespace {
 
-struct LineSpec {
+struct LineDef {
     const char* name;
     TImgLine::Kind kind;
     int partner; // index of the partner line, -1 for a free line
@@ -23,7 +23,7 @@ struct LineSpec {
 using K = TImgLine::Kind;
 
 // Linked coordinates carry the partner's default, which they end up with anyway.
-constexpr LineSpec Lines[TBlankLayout::LineCount] = {
+constexpr LineDef Lines[TBlankLayout::LineCount] = {
     {"SeriaLine", K::Free, -1, 10, 30, 22, "edSeriaX", "edSeriaY"},
     {"NumberLine", K::YLinked, 0, 32, 45, 22, "edNumberX", nullptr},
     {"Fio1Line", K::Free, -1, 93, 7, 31, "edFio1X", "edFio1Y"},
@@ -58,11 +58,11 @@ constexpr LineSpec Lines[TBlankLayout::LineCount] = {
 };
 
 // Fields whose fallback differs from their initial value.
-struct FallbackSpec {
+struct FallbackDef {
     const char* field;
     double fallback;
 };
-constexpr FallbackSpec Fallbacks[] = {
+constexpr FallbackDef Fallbacks[] = {
     {"edFio1X", 5},
     {"edLeftFirstSubjX", 5},
     {"edLeftFirstMarkX", 73},
@@ -102,7 +102,7 @@ TBlankLayout::TBlankLayout()
     m_edPageHeight = addField(QStringLiteral("edPageHeight"), TLayoutField::Kind::Integer, DefaultPageHeight);
 
     for (int i = 0; i < LineCount; ++i) {
-        const LineSpec& s = Lines[i];
+        const LineDef& s = Lines[i];
         const QString name = QString::fromLatin1(s.name);
         TLayoutField* edX = nullptr;
         TLayoutField* edY = nullptr;
@@ -130,7 +130,7 @@ TBlankLayout::TBlankLayout()
     }
     Q_ASSERT(n == FieldCount);
 
-    for (const FallbackSpec& fb : Fallbacks) {
+    for (const FallbackDef& fb : Fallbacks) {
         Field(QString::fromLatin1(fb.field))->Fallback = fb.fallback;
     }
     ResetFields();
@@ -179,7 +179,7 @@ void TBlankLayout::LoadSettings(const QString& fileName)
         if (IsLastLine(i)) {
             continue;
         }
-        const LineSpec& s = Lines[i];
+        const LineDef& s = Lines[i];
         TImgLine& line = *m_lines[size_t(i)];
         const QString section = QString::fromLatin1(s.name);
         line.SetX(ini.ReadInteger(section, QStringLiteral("X"), s.xDefault));

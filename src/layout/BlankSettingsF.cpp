@@ -25,21 +25,21 @@ const QString TBlankSettingsF::FileFilter = QStringLiteral("Файли маке�
 
 namespace {
 
-struct FieldSpec {
+struct FieldDef {
     const char* caption;
     const char* field;
 };
-struct GroupSpec {
+struct GroupDef {
     int column;
     const char* caption;
-    std::vector<FieldSpec> fields;
+    std::vector<FieldDef> fields;
     const char* innerCaption = nullptr; // an inner group "Зліва лінії " with day, month, year
-    std::vector<FieldSpec> inner = {};
+    std::vector<FieldDef> inner = {};
 };
 
-const std::vector<GroupSpec>& Groups()
+const std::vector<GroupDef>& Groups()
 {
-    static const std::vector<GroupSpec> groups = {
+    static const std::vector<GroupDef> groups = {
         {0,
          "Лінії серії та номера диплому",
          {{"Зверху (обидві)", "edSeriaY"}, {"Серія зліва", "edSeriaX"}, {"Номер зліва", "edNumberX"}}},
@@ -138,9 +138,9 @@ TBlankSettingsF::TBlankSettingsF(TBlankLayout& layout, QWidget* mainWindow)
         c = new QVBoxLayout;
         columnsLayout->addLayout(c, 1);
     }
-    const auto makeField = [this](const FieldSpec& spec, QFormLayout* form) {
-        const QString name = QString::fromLatin1(spec.field);
-        auto* label = new QLabel(QString::fromUtf8(spec.caption), this);
+    const auto makeField = [this](const FieldDef& def, QFormLayout* form) {
+        const QString name = QString::fromLatin1(def.field);
+        auto* label = new QLabel(QString::fromUtf8(def.caption), this);
         QAbstractSpinBox* box;
         if (IsYField(name)) {
             auto* y = new QDoubleSpinBox(this);
@@ -164,16 +164,16 @@ TBlankSettingsF::TBlankSettingsF(TBlankLayout& layout, QWidget* mainWindow)
         form->addRow(label, box);
         m_controls.insert(name, box);
     };
-    for (const GroupSpec& g : Groups()) {
+    for (const GroupDef& g : Groups()) {
         auto* group = new QGroupBox(QString::fromUtf8(g.caption), this);
         auto* form = new QFormLayout(group);
-        for (const FieldSpec& f : g.fields) {
+        for (const FieldDef& f : g.fields) {
             makeField(f, form);
         }
         if (g.innerCaption) {
             auto* inner = new QGroupBox(QString::fromUtf8(g.innerCaption), group);
             auto* innerForm = new QFormLayout(inner);
-            for (const FieldSpec& f : g.inner) {
+            for (const FieldDef& f : g.inner) {
                 makeField(f, innerForm);
             }
             form->addRow(inner);
