@@ -90,6 +90,14 @@ void TMainF::SaveCommonSettings()
     s.Director = data.Director;
     s.LastFileName = BlankLayout.BlankFileName;
     s.AutoCheckUpdate = cbAutoCheckUpdate->isChecked();
+    if (!SettingsSafeToSave) {
+        Prompt().Message(this,
+                         QStringLiteral("Налаштування не збережено: наявний файл налаштувань «%1» не вдалося "
+                                        "прочитати, і його не замінено.")
+                             .arg(QDir::toNativeSeparators(TSettingsFile(AppDataDir()).EncipheredPath())),
+                         TPrompt::Icon::Warning);
+        return;
+    }
     QString error;
     if (!TSettingsFile(AppDataDir()).Save(s, PrintFonts, error)) {
         throw std::runtime_error(error.toStdString());
@@ -99,9 +107,14 @@ void TMainF::SaveCommonSettings()
 void TMainF::LoadCommonSettings(bool schoolLinesOnly)
 {
     TCommonSettings s;
-    QString keptAside;
+    TSettingsLoad loaded;
+    QString earlierNotice;
     if (!AppDataDir().isEmpty()) {
-        TSettingsFile(AppDataDir()).Load(schoolLinesOnly, s, PrintFonts, &keptAside);
+        const TSettingsFile file(AppDataDir());
+        loaded = file.Load(schoolLinesOnly, s, PrintFonts);
+        SettingsSafeToSave = loaded.SafeToSave();
+        // A damaged file the command line moved aside is told here, once.
+        earlierNotice = file.TakeAsideNotice();
     } else {
         IniFile none;
         ReadCommonSettings(none, schoolLinesOnly, s, PrintFonts);
@@ -110,13 +123,9 @@ void TMainF::LoadCommonSettings(bool schoolLinesOnly)
     SharedData.School2 = s.School2;
     edSchool1->setText(s.School1);
     edSchool2->setText(s.School2);
-    if (!keptAside.isEmpty()) {
-        Prompt().Message(
-            this,
-            QStringLiteral("Файл налаштувань пошкоджено, тому взято налаштування за замовчуванням.\n"
-                           "Пошкоджений файл збережено як «%1».")
-                .arg(QDir::toNativeSeparators(keptAside)),
-            TPrompt::Icon::Warning);
+    const QString notice = !loaded.Message.isEmpty() ? loaded.Message : earlierNotice;
+    if (!notice.isEmpty() && (!schoolLinesOnly || loaded.State == TSettingsState::Damaged)) {
+        Prompt().Message(this, notice, TPrompt::Icon::Warning);
     }
     if (schoolLinesOnly) {
         return;

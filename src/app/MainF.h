@@ -254,6 +254,8 @@ public:
     void btnOKClick();
     void FontMenuClick(int tag);
     void SaveCommonSettings();
+    // False while the settings file on disk could not be read: saving would replace it with defaults.
+    bool SettingsSafeToSave = true;
     void LoadCommonSettings(bool schoolLinesOnly);
 
     // --- Preview and zoom ---

@@ -1,11 +1,14 @@
 #include "CommonSettings.h"
 
+#include "core/AtomicFile.h"
 #include "core/FileCipher.h"
 #include "core/IniFile.h"
 #include "render/TextUtils.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 namespace dudavavo {
@@ -163,46 +166,91 @@ QString TSettingsFile::EncipheredPath() const
     return m_folder + FileName;
 }
 
-QString TSettingsFile::PlainPath() const
+QString TSettingsFile::AsideNoticePath() const
 {
-    return m_folder + QStringLiteral("common.ini");
+    return m_folder + FileName + QStringLiteral(".aside");
 }
 
 bool TSettingsFile::Save(const TCommonSettings& settings, const TPrintFonts& fonts, QString& error) const
 {
-    const TCipherKey key = CipherKeyFromText(KeyText);
     IniFile ini;
     WriteCommonSettings(ini, settings, fonts);
-    const bool written = ini.Save(PlainPath(), &error);
-    const TCipherResult result =
-        written ? FileEncrypt(PlainPath(), EncipheredPath(), key) : TCipherResult::WriteFailed;
-    QFile::remove(PlainPath());
-    if (written && result != TCipherResult::Ok) {
-        error = QStringLiteral("Unable to write to %1").arg(EncipheredPath());
+    const QByteArray box = EncryptBytes(ini.Data(), CipherKeyFromText(KeyText));
+    if (box.isEmpty()) {
+        error = QStringLiteral("Не вдалося зашифрувати налаштування для «%1».")
+                    .arg(QDir::toNativeSeparators(EncipheredPath()));
+        return false;
     }
-    return written && result == TCipherResult::Ok;
+    return WriteFileAtomically(EncipheredPath(), box, error);
 }
 
-void TSettingsFile::Load(bool schoolLinesOnly, TCommonSettings& settings, TPrintFonts& fonts,
-                         QString* keptAside) const
+TSettingsLoad TSettingsFile::Load(bool schoolLinesOnly, TCommonSettings& settings, TPrintFonts& fonts) const
 {
-    const TCipherKey key = CipherKeyFromText(KeyText);
-    const TCipherResult result = FileDecrypt(EncipheredPath(), PlainPath(), key);
+    TSettingsLoad out;
     IniFile ini;
-    if (result == TCipherResult::Ok) {
-        ini.Load(PlainPath());
-    } else if (result == TCipherResult::Damaged) {
-        // Nothing is lost: the unreadable file stays beside, under a name of its own.
-        QString aside = EncipheredPath() + QStringLiteral(".damaged");
-        if (QFile::exists(aside)) {
-            aside += QDateTime::currentDateTime().toString(QStringLiteral("-yyyyMMdd-hhmmss"));
-        }
-        if (QFile::rename(EncipheredPath(), aside) && keptAside) {
-            *keptAside = aside;
+    const QString path = EncipheredPath();
+    const QString native = QDir::toNativeSeparators(path);
+    const QFileInfo info(path);
+    const auto unreadable = [&](const QString& why) {
+        out.State = TSettingsState::Unreadable;
+        out.Message =
+            QStringLiteral("Файл налаштувань «%1» не вдалося прочитати (%2), тому взято налаштування "
+                           "за замовчуванням. Файл залишено як є, і поки його не можна прочитати, "
+                           "налаштування не зберігатимуться.")
+                .arg(native, why);
+    };
+    if (!info.exists() && !info.isSymLink()) {
+        out.State = TSettingsState::Missing;
+    } else if (!info.isFile()) {
+        // A pipe or a device would block the start or feed it without end.
+        unreadable(QStringLiteral("це не звичайний файл"));
+    } else {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            unreadable(QStringLiteral("немає доступу"));
+        } else {
+            const QByteArray data = f.read(MaxEncipheredBytes + 1);
+            QByteArray plain;
+            if (f.error() != QFileDevice::NoError) {
+                unreadable(QStringLiteral("помилка читання"));
+            } else if (DecryptBytes(data, CipherKeyFromText(KeyText), plain) == TCipherResult::Ok) {
+                ini.SetData(plain);
+                out.State = TSettingsState::Loaded;
+            } else {
+                f.close();
+                // Nothing is lost: the damaged file stays beside, under a name of its own.
+                QString aside = path + QStringLiteral(".damaged");
+                if (QFileInfo::exists(aside)) {
+                    aside += QDateTime::currentDateTime().toString(QStringLiteral("-yyyyMMdd-hhmmss"));
+                }
+                if (QFile::rename(path, aside)) {
+                    out.State = TSettingsState::Damaged;
+                    out.KeptAside = aside;
+                    out.Message = QStringLiteral("Файл налаштувань пошкоджено, тому взято налаштування за "
+                                                 "замовчуванням.\nПошкоджений файл збережено як «%1».")
+                                      .arg(QDir::toNativeSeparators(aside));
+                    QString ignored;
+                    WriteFileAtomically(AsideNoticePath(), out.Message.toUtf8(), ignored);
+                } else {
+                    unreadable(QStringLiteral("файл пошкоджено, і його не вдалося перейменувати"));
+                }
+            }
         }
     }
-    QFile::remove(PlainPath());
     ReadCommonSettings(ini, schoolLinesOnly, settings, fonts);
+    return out;
+}
+
+QString TSettingsFile::TakeAsideNotice() const
+{
+    QFile f(AsideNoticePath());
+    if (!QFileInfo(f).isFile() || !f.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QString notice = QString::fromUtf8(f.read(4096));
+    f.close();
+    f.remove();
+    return notice;
 }
 
 } // namespace dudavavo

@@ -36,8 +36,23 @@ void WriteCommonSettings(IniFile& ini, const TCommonSettings& settings, const TP
 void ReadCommonSettings(const IniFile& ini, bool schoolLinesOnly, TCommonSettings& settings,
                         TPrintFonts& fonts);
 
-// The settings file on disk: "common.dat" in the folder, enciphered; the plain
-// "common.ini" beside it exists only while it is read or written.
+enum class TSettingsState {
+    Missing, // no file yet: every default
+    Loaded,
+    Damaged,    // not a settings file of ours: moved aside, defaults taken
+    Unreadable, // there but cannot be read (rights, not a regular file): left alone
+};
+
+struct TSettingsLoad {
+    TSettingsState State = TSettingsState::Missing;
+    QString KeptAside; // where a damaged file now lies
+    QString Message;   // for the user; empty when all is well
+    // Defaults must never be saved over settings that could not be read.
+    bool SafeToSave() const { return State != TSettingsState::Unreadable; }
+};
+
+// The settings file on disk: "common.dat" in the folder, enciphered. It is
+// deciphered in memory; the plain text never reaches the disk.
 class TSettingsFile {
 public:
     static const QString FileName;
@@ -45,14 +60,16 @@ public:
 
     explicit TSettingsFile(const QString& folder);
     QString EncipheredPath() const;
-    QString PlainPath() const;
+    // Names a damaged file moved aside until a window has told the user.
+    QString AsideNoticePath() const;
 
     // False with error set when the file could not be written (the old one stays).
     bool Save(const TCommonSettings& settings, const TPrintFonts& fonts, QString& error) const;
     // A missing file gives every default. A damaged or foreign file is renamed
-    // aside (keptAside says where) and also gives every default.
-    void Load(bool schoolLinesOnly, TCommonSettings& settings, TPrintFonts& fonts,
-              QString* keptAside = nullptr) const;
+    // aside and also gives every default; an unreadable one is left where it is.
+    TSettingsLoad Load(bool schoolLinesOnly, TCommonSettings& settings, TPrintFonts& fonts) const;
+    // The notice of a damaged file that an earlier run moved aside, once.
+    QString TakeAsideNotice() const;
 
 private:
     QString m_folder;

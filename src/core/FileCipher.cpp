@@ -1,7 +1,8 @@
 #include "FileCipher.h"
 
+#include "core/AtomicFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <sodium.h>
 
@@ -25,12 +26,6 @@ QByteArray SecretKey(const TCipherKey& key)
     return out;
 }
 
-bool WriteAtomically(const QString& path, const QByteArray& data)
-{
-    QSaveFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit();
-}
-
 bool Ready()
 {
     static const bool ready = sodium_init() >= 0;
@@ -49,16 +44,11 @@ TCipherKey CipherKeyFromText(const QString& keyText)
     return {part(0), part(9), part(18)};
 }
 
-TCipherResult FileEncrypt(const QString& source, const QString& destination, const TCipherKey& key)
+QByteArray EncryptBytes(const QByteArray& plain, const TCipherKey& key)
 {
     if (!Ready()) {
-        return TCipherResult::WriteFailed;
+        return {};
     }
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        return TCipherResult::Missing;
-    }
-    const QByteArray plain = in.read(MaxPlainBytes);
     QByteArray nonce(crypto_secretbox_NONCEBYTES, '\0');
     randombytes_buf(nonce.data(), size_t(nonce.size()));
     QByteArray box(plain.size() + qsizetype(crypto_secretbox_MACBYTES), '\0');
@@ -67,39 +57,61 @@ TCipherResult FileEncrypt(const QString& source, const QString& destination, con
                           reinterpret_cast<const unsigned char*>(plain.constData()), quint64(plain.size()),
                           reinterpret_cast<const unsigned char*>(nonce.constData()),
                           reinterpret_cast<const unsigned char*>(secret.constData()));
-    return WriteAtomically(destination, Magic + nonce + box) ? TCipherResult::Ok : TCipherResult::WriteFailed;
+    return Magic + nonce + box;
 }
 
-TCipherResult FileDecrypt(const QString& source, const QString& destination, const TCipherKey& key)
+TCipherResult DecryptBytes(const QByteArray& data, const TCipherKey& key, QByteArray& plain)
 {
-    if (!Ready()) {
-        return TCipherResult::Damaged;
-    }
-    QFile in(source);
-    if (!in.exists()) {
-        return WriteAtomically(destination, QByteArray()) ? TCipherResult::Missing
-                                                          : TCipherResult::WriteFailed;
-    }
-    if (!in.open(QIODevice::ReadOnly)) {
-        return TCipherResult::Damaged;
-    }
-    const QByteArray data = in.read(MaxPlainBytes + 64);
+    plain.clear();
     const qsizetype header = Magic.size() + qsizetype(crypto_secretbox_NONCEBYTES);
-    if (!data.startsWith(Magic) || data.size() < header + qsizetype(crypto_secretbox_MACBYTES)) {
+    if (!Ready() || !data.startsWith(Magic) || data.size() < header + qsizetype(crypto_secretbox_MACBYTES) ||
+        data.size() > MaxEncipheredBytes) {
         return TCipherResult::Damaged;
     }
     const QByteArray nonce = data.mid(Magic.size(), crypto_secretbox_NONCEBYTES);
     const QByteArray box = data.mid(header);
-    QByteArray plain(box.size() - qsizetype(crypto_secretbox_MACBYTES), '\0');
+    QByteArray out(box.size() - qsizetype(crypto_secretbox_MACBYTES), '\0');
     const QByteArray secret = SecretKey(key);
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(out.data()),
                                    reinterpret_cast<const unsigned char*>(box.constData()),
                                    quint64(box.size()),
                                    reinterpret_cast<const unsigned char*>(nonce.constData()),
                                    reinterpret_cast<const unsigned char*>(secret.constData())) != 0) {
         return TCipherResult::Damaged;
     }
-    return WriteAtomically(destination, plain) ? TCipherResult::Ok : TCipherResult::WriteFailed;
+    plain = out;
+    return TCipherResult::Ok;
+}
+
+TCipherResult FileEncrypt(const QString& source, const QString& destination, const TCipherKey& key)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        return TCipherResult::Missing;
+    }
+    const QByteArray box = EncryptBytes(in.read(MaxPlainBytes), key);
+    QString error;
+    return !box.isEmpty() && WriteFileAtomically(destination, box, error) ? TCipherResult::Ok
+                                                                          : TCipherResult::WriteFailed;
+}
+
+TCipherResult FileDecrypt(const QString& source, const QString& destination, const TCipherKey& key)
+{
+    QString error;
+    QFile in(source);
+    if (!in.exists()) {
+        return WriteFileAtomically(destination, QByteArray(), error) ? TCipherResult::Missing
+                                                                     : TCipherResult::WriteFailed;
+    }
+    if (!in.open(QIODevice::ReadOnly)) {
+        return TCipherResult::Damaged;
+    }
+    QByteArray plain;
+    const TCipherResult result = DecryptBytes(in.read(MaxEncipheredBytes + 1), key, plain);
+    if (result != TCipherResult::Ok) {
+        return result;
+    }
+    return WriteFileAtomically(destination, plain, error) ? TCipherResult::Ok : TCipherResult::WriteFailed;
 }
 
 } // namespace dudavavo

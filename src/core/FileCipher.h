@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace dudavavo {
@@ -15,6 +16,13 @@ struct TCipherKey {
 TCipherKey CipherKeyFromText(const QString& keyText);
 
 enum class TCipherResult { Ok, Missing, Damaged, WriteFailed };
+
+// The same cipher on bytes in memory, so plain settings never touch the disk.
+QByteArray EncryptBytes(const QByteArray& plain, const TCipherKey& key);
+// Damaged for anything that is not a box made with this key.
+TCipherResult DecryptBytes(const QByteArray& data, const TCipherKey& key, QByteArray& plain);
+// Enciphered files are never larger than this (a settings file is a few kilobytes).
+constexpr qint64 MaxEncipheredBytes = 16 * 1024 * 1024 + 64;
 
 // Enciphers source into destination with authenticated encryption (libsodium's
 // secretbox), replacing destination atomically: a crash leaves the old file or the new one.

@@ -1,10 +1,9 @@
 #include "IniFile.h"
 
+#include "core/AtomicFile.h"
 #include "render/TextUtils.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 namespace dudavavo {
 
@@ -76,34 +75,14 @@ QByteArray IniFile::Data() const
 
 bool IniFile::Save(const QString& fileName, QString* error) const
 {
-    const auto fail = [&] {
-        if (error) {
-            *error = QStringLiteral("Unable to write to %1").arg(fileName);
-        }
-        return false;
-    };
-    if (fileName.isEmpty()) {
-        return fail();
+    QString why;
+    if (WriteFileAtomically(fileName, Data(), why)) {
+        return true;
     }
-    const QFileInfo info(fileName);
-    // Replacing by rename would ignore a read-only file's protection, so the
-    // owner's write bit is honoured even where the rights would allow it.
-    if (info.exists() && (info.isDir() || !info.isWritable() || !(info.permissions() & QFile::WriteOwner))) {
-        return fail();
+    if (error) {
+        *error = why;
     }
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly)) {
-        return fail();
-    }
-    const QByteArray data = Data();
-    if (f.write(data) != data.size()) {
-        f.cancelWriting();
-        return fail();
-    }
-    if (!f.commit()) {
-        return fail();
-    }
-    return true;
+    return false;
 }
 
 IniFile::Line IniFile::ParseLine(const QByteArray& raw)

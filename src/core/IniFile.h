@@ -27,7 +27,7 @@ public:
     QByteArray Data() const;
 
     // Writes atomically: on failure the file on disk is exactly as it was and
-    // error holds "Unable to write to <path>".
+    // error holds a sentence for the user naming the file.
     bool Save(const QString& fileName, QString* error = nullptr) const;
 
     bool SectionExists(const QString& section) const;

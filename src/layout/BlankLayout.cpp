@@ -3,6 +3,7 @@
 #include "core/IniFile.h"
 #include "render/TextUtils.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace dudavavo {
@@ -214,7 +215,9 @@ bool TBlankLayout::SaveSettings(const QString& fileName, QString* error)
     // would lose its other sections, so it is not replaced.
     if (!ini.Load(fileName) && QFileInfo::exists(fileName)) {
         if (error) {
-            *error = QStringLiteral("Unable to write to %1").arg(fileName);
+            *error = QStringLiteral("Не вдалося записати «%1»: наявний файл не вдається прочитати, "
+                                    "тож його не замінено.")
+                         .arg(QDir::toNativeSeparators(fileName));
         }
         return false;
     }

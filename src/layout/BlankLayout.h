@@ -86,7 +86,7 @@ public:
     void LoadSettings(const QString& fileName);
     // Takes the fields into the lines, then writes the whole layout, updating an
     // existing file in place. On failure the file is left exactly as it was and
-    // error says "Unable to write to <path>".
+    // error is a sentence for the user naming the file.
     bool SaveSettings(const QString& fileName, QString* error = nullptr);
     void ApplySettings();
     void DisplaySettings();

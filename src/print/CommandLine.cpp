@@ -115,7 +115,12 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
         }
         ReadCommonSettings(ini, false, settings, fonts);
     } else if (!AppDataDir().isEmpty()) {
-        TSettingsFile(AppDataDir()).Load(false, settings, fonts);
+        const TSettingsFile file(AppDataDir());
+        const TSettingsLoad loaded = file.Load(false, settings, fonts);
+        // Supplements without the school's data would be wrong, so nothing is written.
+        if (loaded.State == TSettingsState::Damaged || loaded.State == TSettingsState::Unreadable) {
+            return fail(file.EncipheredPath(), loaded.Message);
+        }
     } else {
         ReadCommonSettings(IniFile(), false, settings, fonts);
     }

@@ -1,10 +1,13 @@
 #include "core/IniFile.h"
+#include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace dudavavo;
+using namespace dudavavo::test;
 
 namespace {
 
@@ -165,13 +168,46 @@ private slots:
             }
         }
         QVERIFY(!saved);
-        QCOMPARE(error, QStringLiteral("Unable to write to %1").arg(path));
+        QVERIFY2(error.startsWith(QStringLiteral("Не вдалося записати «%1»").arg(path)), qPrintable(error));
         if (kind == "readonly" || kind == "readonlydir") {
             QCOMPARE(ReadAll(path), old);
         }
         // No temporary file is left behind.
         const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         QVERIFY2(left.size() <= 1, qPrintable(left.join(", ")));
+    }
+
+    // A small write sits in the file buffer and fails only when flushed; the
+    // save must still say so and keep the old file.
+    void fullDiskKeepsOldFile_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("fits the buffer") << 900;
+        QTest::newRow("larger than the buffer") << 70000;
+    }
+    void fullDiskKeepsOldFile()
+    {
+        QFETCH(int, bytes);
+        TFullDisk disk;
+        if (!disk.Ready()) {
+            QSKIP(qPrintable(disk.Reason()));
+        }
+        const QString path = disk.FilePath("layout.blf");
+        const QByteArray old = "[A]\r\nK=old\r\n";
+        WriteAll(path, old);
+        disk.Fill();
+        IniFile ini;
+        ini.WriteString("A", "K", QString(bytes, 'n'));
+        QString error;
+        QVERIFY(!ini.Save(path, &error));
+        QVERIFY2(error.contains(path) && error.contains(QStringLiteral("недостатньо місця")),
+                 qPrintable(error));
+        QCOMPARE(ReadAll(path), old);
+        QCOMPARE(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{".filler", "layout.blf"}));
+        disk.Free();
+        QVERIFY2(ini.Save(path, &error), qPrintable(error));
+        QCOMPARE(ReadAll(path).size(), bytes + 9);
     }
 
     void oversizedFileIsRefused()

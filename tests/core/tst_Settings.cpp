@@ -7,9 +7,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace dudavavo;
 using namespace dudavavo::test;
@@ -71,15 +74,18 @@ private slots:
         QString error;
         QVERIFY2(file.Save(Sample(), fonts, error), qPrintable(error));
         QVERIFY(QFile::exists(file.EncipheredPath()));
-        QVERIFY(!QFile::exists(file.PlainPath()));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{TSettingsFile::FileName});
         // Enciphered: none of the texts can be read in the file.
         QVERIFY(!ReadAll(file.EncipheredPath()).contains("Petrenko"));
         QVERIFY(!ReadAll(file.EncipheredPath()).contains(QStringLiteral("Коваль").toUtf8()));
 
         TCommonSettings s;
         TPrintFonts back;
-        file.Load(false, s, back);
-        QVERIFY(!QFile::exists(file.PlainPath()));
+        QCOMPARE(file.Load(false, s, back).State, TSettingsState::Loaded);
+        // Deciphered in memory: no plain text ever lies on the disk.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{TSettingsFile::FileName});
         const TCommonSettings e = Sample();
         // A caret typed by the user comes back as a double quote.
         QCOMPARE(s.School1, QString(e.School1).replace('^', '"'));
@@ -212,13 +218,18 @@ private slots:
         }
         TCommonSettings s;
         TPrintFonts fonts;
-        QString aside;
-        file.Load(false, s, fonts, &aside);
+        const TSettingsLoad loaded = file.Load(false, s, fonts);
+        QCOMPARE(loaded.State, TSettingsState::Damaged);
+        QVERIFY(loaded.SafeToSave());
         QCOMPARE(s.School1, QString());
+        const QString aside = loaded.KeptAside;
         QVERIFY(!aside.isEmpty());
         QCOMPARE(ReadAll(aside), content);
         QVERIFY(!QFile::exists(file.EncipheredPath()));
-        QVERIFY(!QFile::exists(file.PlainPath()));
+        QVERIFY(loaded.Message.contains(QDir::toNativeSeparators(aside)));
+        // A run that cannot tell the user (the command line) leaves the notice for the window, once.
+        QCOMPARE(file.TakeAsideNotice(), loaded.Message);
+        QCOMPARE(file.TakeAsideNotice(), QString());
     }
 
     void tamperedFileIsDetected()
@@ -236,10 +247,9 @@ private slots:
         }
         TCommonSettings s;
         TPrintFonts fonts;
-        QString aside;
-        file.Load(false, s, fonts, &aside);
+        const TSettingsLoad loaded = file.Load(false, s, fonts);
         QCOMPARE(s.School1, QString()); // not misread
-        QVERIFY(!aside.isEmpty());
+        QVERIFY(!loaded.KeptAside.isEmpty());
         // Another key cannot open a good file either.
         QVERIFY(file.Save(Sample(), TPrintFonts(), error));
         QCOMPARE(FileDecrypt(file.EncipheredPath(), dir.filePath("x.ini"), TCipherKey{1, 2, 3}),
@@ -253,12 +263,12 @@ private slots:
         const TSettingsFile file(dir.path() + '/');
         TCommonSettings s;
         TPrintFonts fonts;
-        QString aside;
-        file.Load(false, s, fonts, &aside);
-        QVERIFY(aside.isEmpty());
+        const TSettingsLoad loaded = file.Load(false, s, fonts);
+        QCOMPARE(loaded.State, TSettingsState::Missing);
+        QVERIFY(loaded.Message.isEmpty());
         QCOMPARE(s.BeginDate, QDate::currentDate());
         QVERIFY(s.AutoCheckUpdate);
-        QVERIFY(!QFile::exists(file.PlainPath()));
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 
     void failedSaveKeepsTheOldFile()
@@ -267,7 +277,7 @@ private slots:
         const TSettingsFile file(dir.path() + "/no/such/folder/");
         QString error;
         QVERIFY(!file.Save(Sample(), TPrintFonts(), error));
-        QVERIFY(error.contains("Unable to write to"));
+        QVERIFY2(error.contains(QDir::toNativeSeparators(file.EncipheredPath())), qPrintable(error));
 
         const TSettingsFile good(dir.path() + '/');
         QVERIFY(good.Save(Sample(), TPrintFonts(), error));
@@ -282,6 +292,76 @@ private slots:
             QSKIP("running with rights that ignore folder permissions");
         }
         QCOMPARE(ReadAll(good.EncipheredPath()), before);
+    }
+
+    void unreadableFileIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("no read rights") << "rights";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a pipe") << "fifo";
+    }
+    void unreadableFileIsLeftAlone()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const TSettingsFile file(dir.path() + '/');
+        QString error;
+        QVERIFY(file.Save(Sample(), TPrintFonts(), error));
+        const QString path = file.EncipheredPath();
+        if (kind == "rights") {
+            QFile::setPermissions(path, QFileDevice::Permissions());
+            if (QFile(path).open(QIODevice::ReadOnly)) {
+                QSKIP("running with rights that ignore file permissions");
+            }
+        } else {
+            QVERIFY(QFile::remove(path));
+            if (kind == "folder") {
+                QVERIFY(QDir().mkdir(path));
+            } else {
+                QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+            }
+        }
+        TCommonSettings s;
+        TPrintFonts fonts;
+        // A pipe with no writer must not block here.
+        const TSettingsLoad loaded = file.Load(false, s, fonts);
+        QCOMPARE(loaded.State, TSettingsState::Unreadable);
+        QVERIFY(!loaded.SafeToSave());
+        QVERIFY(loaded.KeptAside.isEmpty());
+        QVERIFY(loaded.Message.contains(QDir::toNativeSeparators(path)));
+        QVERIFY(!loaded.Message.contains(QStringLiteral("пошкоджено")));
+        QVERIFY(QFileInfo::exists(path));
+        QVERIFY(!QFileInfo::exists(path + ".damaged"));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        if (kind == "rights") {
+            QCOMPARE(file.Load(false, s, fonts).State, TSettingsState::Loaded);
+            QCOMPARE(s.Director, Sample().Director);
+        }
+    }
+
+    void fullDiskKeepsTheOldFile()
+    {
+        TFullDisk disk;
+        if (!disk.Ready()) {
+            QSKIP(qPrintable(disk.Reason()));
+        }
+        const TSettingsFile file(disk.Path() + '/');
+        QString error;
+        QVERIFY2(file.Save(Sample(), TPrintFonts(), error), qPrintable(error));
+        const QByteArray before = ReadAll(file.EncipheredPath());
+        disk.Fill();
+        TCommonSettings other = Sample();
+        other.Director = QString(60000, QChar(0x0416)); // larger than any block left
+        QVERIFY(!file.Save(other, TPrintFonts(), error));
+        QVERIFY2(error.contains(QDir::toNativeSeparators(file.EncipheredPath())), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("недостатньо місця")), qPrintable(error));
+        QCOMPARE(ReadAll(file.EncipheredPath()), before);
+        // Reading needs no space at all.
+        TCommonSettings s;
+        TPrintFonts fonts;
+        QCOMPARE(file.Load(false, s, fonts).State, TSettingsState::Loaded);
+        QCOMPARE(s.Director, Sample().Director);
     }
 
     void fontDefaultsAndPreviewHeights()

@@ -342,14 +342,14 @@ private slots:
         layout.Field("edSeriaX")->Text = "44";
         QString error;
         QVERIFY(!layout.SaveSettings(path, &error));
-        QCOMPARE(error, QStringLiteral("Unable to write to %1").arg(path));
+        QVERIFY2(error.startsWith(QStringLiteral("Не вдалося записати «%1»").arg(path)), qPrintable(error));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         QCOMPARE(ReadAll(path), old);
         // The lines keep what was typed, as the save took the fields first.
         QCOMPARE(layout.Line(TLineId::SeriaLine).X(), 44);
 
         QVERIFY(!layout.SaveSettings(dir.filePath("missing/dir/x.blf"), &error));
-        QVERIFY(error.startsWith("Unable to write to "));
+        QVERIFY2(error.contains("x.blf"), qPrintable(error));
     }
 
     void settersNotifyAsTheScreenNeeds()

@@ -3,6 +3,7 @@
 #include "core/AppFolders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -41,6 +42,46 @@ TDataFolderGuard::~TDataFolderGuard()
 QString TDataFolderGuard::Path() const
 {
     return AppDataDir();
+}
+
+TFullDisk::TFullDisk(int kilobytes)
+{
+    QProcess mount;
+    mount.start(QStringLiteral("mount"),
+                {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                 QStringLiteral("size=%1k,mode=0777").arg(kilobytes), QStringLiteral("tmpfs"), m_dir.path()});
+    m_mounted =
+        mount.waitForFinished(20000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
+    if (!m_mounted) {
+        m_reason = QStringLiteral("a small tmpfs cannot be mounted here (needs root): %1")
+                       .arg(QString::fromLocal8Bit(mount.readAllStandardError()).trimmed());
+    }
+}
+
+TFullDisk::~TFullDisk()
+{
+    if (m_mounted) {
+        QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), m_dir.path()});
+    }
+}
+
+void TFullDisk::Fill()
+{
+    QFile f(m_dir.filePath(QStringLiteral(".filler")));
+    if (!f.open(QIODevice::Append | QIODevice::Unbuffered)) {
+        return;
+    }
+    const QByteArray block(4096, 'x');
+    while (f.write(block) == block.size()) {
+    }
+    // The last partial block.
+    while (f.write("x", 1) == 1) {
+    }
+}
+
+void TFullDisk::Free()
+{
+    QFile::remove(m_dir.filePath(QStringLiteral(".filler")));
 }
 
 QList<TPdfWord> PdfWords(const QString& pdf)

@@ -33,6 +33,30 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A small tmpfs mounted for the lifetime of the guard, filled up to its last
+// block by Fill(), to show what a full disk does. Mounting needs root: when it
+// fails, Ready() is false and Reason() says why, for QSKIP.
+class TFullDisk {
+public:
+    explicit TFullDisk(int kilobytes = 256);
+    ~TFullDisk();
+    TFullDisk(const TFullDisk&) = delete;
+    TFullDisk& operator=(const TFullDisk&) = delete;
+    bool Ready() const { return m_mounted; }
+    QString Reason() const { return m_reason; }
+    QString Path() const { return m_dir.path(); }
+    QString FilePath(const QString& name) const { return m_dir.filePath(name); }
+    // Takes every free byte, so the next write fails with "no space".
+    void Fill();
+    // Gives the space back.
+    void Free();
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+    QString m_reason;
+};
+
 // A locale whose decimal separator is a comma, and one whose separator is a point.
 QLocale CommaLocale();
 QLocale PointLocale();
