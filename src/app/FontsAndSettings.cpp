@@ -152,10 +152,14 @@ void TMainF::InitBlankLayout()
 {
     GuideLines->CreateImgLines();
     const QString remembered = BlankLayout.BlankFileName;
-    const bool loaded = !remembered.isEmpty() && QFileInfo::exists(remembered);
-    if (loaded) {
-        BlankLayout.LoadSettings(remembered);
-    } else {
+    bool loaded = !remembered.isEmpty() && QFileInfo::exists(remembered);
+    QString error;
+    if (loaded && !BlankLayout.LoadSettings(remembered, &error)) {
+        loaded = false;
+        BlankLayout.ApplySettings();
+        Prompt().Message(this, error + QStringLiteral("\nВзято макет за замовчуванням."),
+                         TPrompt::Icon::Warning);
+    } else if (!loaded) {
         // A remembered file that is gone stays named: the title shows it and the next save writes it.
         BlankLayout.ApplySettings();
     }

@@ -440,6 +440,7 @@ void TMainF::CreateRibbon()
     auto* print = static_cast<QHBoxLayout*>(tshPrint->layout());
     cbAutoNext = new QCheckBox(QStringLiteral("Автоперехід\nпісля\nдруку"), tshPrint);
     cbAutoNext->setObjectName(QStringLiteral("cbAutoNext"));
+    cbAutoNext->setChecked(true); // a second Ctrl+P must not print the same graduate again
     SetHint(cbAutoNext, QStringLiteral("<b>Автоперехід після друку</b><p><p>Автоматичний перехід після "
                                        "відправлення на друк<br>до наступного в списку випускника"));
     print->addWidget(cbAutoNext);

@@ -5,8 +5,11 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
@@ -81,12 +84,23 @@ bool TDialogPrompt::OpenWithDefaultApp(const QUrl& url)
 bool TDialogPrompt::ChooseFont(QWidget* parent, TDtkFont& font,
                                const std::function<void(const TDtkFont&)>& apply)
 {
-    QFontDialog dialog(font.ToQFont(), parent);
+    // A name such as "Times New Roman" may be only an alias of fontconfig that the
+    // dialog's list does not hold: the dialog starts on the face it stands for,
+    // and that face chosen keeps the name the settings and layouts know.
+    const QFont requested = font.ToQFont();
+    const QString face = QFontInfo(requested).family();
+    QFont shown = requested;
+    shown.setFamily(face);
+    QFontDialog dialog(parent);
     dialog.setOptions(QFontDialog::DontUseNativeDialog | QFontDialog::ScalableFonts);
+    dialog.setCurrentFont(shown);
     QColor color = font.Color;
     const auto current = [&] {
         TDtkFont chosen = font;
         chosen.FromQFont(dialog.currentFont());
+        if (chosen.Name.compare(face, Qt::CaseInsensitive) == 0) {
+            chosen.Name = font.Name;
+        }
         chosen.Color = color;
         return chosen;
     };
@@ -128,6 +142,23 @@ std::unique_ptr<TPrompt> SetPrompt(std::unique_ptr<TPrompt> prompt)
     std::unique_ptr<TPrompt> old = std::move(Current());
     Current() = std::move(prompt);
     return old;
+}
+
+QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                        const QString& suffix)
+{
+    QString file = Prompt().SaveFileName(parent, caption, dir, filter, suffix);
+    if (file.isEmpty() || file.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive)) {
+        return file;
+    }
+    file += QLatin1Char('.') + suffix;
+    if (QFileInfo::exists(file) &&
+        !Prompt().Question(
+            parent,
+            QStringLiteral("Файл «%1» уже існує. Замінити його?").arg(QDir::toNativeSeparators(file)))) {
+        return QString();
+    }
+    return file;
 }
 
 void ShowError(QWidget* parent, const QString& text)

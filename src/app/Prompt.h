@@ -65,6 +65,12 @@ TPrompt& Prompt();
 // Replaces the prompt layer (tests); returns the previous one.
 std::unique_ptr<TPrompt> SetPrompt(std::unique_ptr<TPrompt> prompt);
 
+// The save dialog, and the name it gives always ends in .suffix: the dialog adds
+// its default suffix only to names without a dot ("зразок.нове"). When the suffix
+// had to be added and that file exists, the user is asked before it is replaced.
+QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                        const QString& suffix);
+
 // The standard error report: the error's text in a message box; the window goes on working.
 void ShowError(QWidget* parent, const QString& text);
 

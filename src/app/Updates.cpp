@@ -310,7 +310,11 @@ void TMainF::HandleDroppedFile(const QStringList& paths)
         const QString name = QFileInfo(path).fileName();
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
         if (dot >= 0 && name.mid(dot) == QLatin1String(".blf")) {
-            BlankLayout.LoadSettings(path);
+            QString error;
+            if (!BlankLayout.LoadSettings(path, &error)) {
+                ShowError(this, error);
+                return;
+            }
             BlankLayout.BlankFileName = path;
             AfterBlankOpened();
             return;

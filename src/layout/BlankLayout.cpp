@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cmath>
+
 namespace dudavavo {
 
 namespace {
@@ -168,14 +171,46 @@ TLayoutField* TBlankLayout::Field(const QString& name)
 bool TBlankLayout::ValidPageSize(int mm)
 {
     // A zero or absurd paper size cannot be printed or previewed.
-    return mm > 0 && mm <= 2000;
+    return mm > 0 && mm <= MaxCoordinate;
 }
 
-void TBlankLayout::LoadSettings(const QString& fileName)
+bool TBlankLayout::LoadSettings(const QString& fileName, QString* error)
 {
     IniFile ini;
-    ini.Load(fileName);
+    if (!fileName.isEmpty()) {
+        const QString native = QDir::toNativeSeparators(fileName);
+        QString why;
+        const QFileInfo info(fileName);
+        if (!info.exists()) {
+            why = QStringLiteral("Файл макета «%1» не знайдено.").arg(native);
+        } else if (!info.isFile()) {
+            why = QStringLiteral("«%1» — не файл макета.").arg(native);
+        } else if (info.size() > IniFile::MaxFileSize) {
+            why = QStringLiteral("Файл «%1» завеликий для файлу макета (понад %2 МБ).")
+                      .arg(native)
+                      .arg(IniFile::MaxFileSize / (1024 * 1024));
+        } else if (!ini.Load(fileName)) {
+            why = QStringLiteral("Файл макета «%1» не вдалося прочитати.").arg(native);
+        } else if (!LooksLikeLayout(ini)) {
+            why = QStringLiteral("Файл «%1» порожній або не є файлом макета бланка.").arg(native);
+        }
+        if (!why.isEmpty()) {
+            // The layout in use stays as it was: nothing is replaced by defaults unasked.
+            if (error) {
+                *error = why;
+            }
+            return false;
+        }
+    }
 
+    m_pageWidth = ini.ReadInteger(NonLinesData, QStringLiteral("PageWidth"), DefaultPageWidth);
+    m_pageHeight = ini.ReadInteger(NonLinesData, QStringLiteral("PageHeight"), DefaultPageHeight);
+    if (!ValidPageSize(m_pageWidth)) {
+        m_pageWidth = DefaultPageWidth;
+    }
+    if (!ValidPageSize(m_pageHeight)) {
+        m_pageHeight = DefaultPageHeight;
+    }
     for (int i = 0; i < LineCount; ++i) {
         if (IsLastLine(i)) {
             continue;
@@ -193,17 +228,45 @@ void TBlankLayout::LoadSettings(const QString& fileName)
     Line(TLineId::RightLastLine)
         .SetY(
             StrToFloatAnySep(ini.ReadString(NonLinesData, QStringLiteral("RightLastY")), DefaultRightLastY));
-    m_pageWidth = ini.ReadInteger(NonLinesData, QStringLiteral("PageWidth"), DefaultPageWidth);
-    m_pageHeight = ini.ReadInteger(NonLinesData, QStringLiteral("PageHeight"), DefaultPageHeight);
-    if (!ValidPageSize(m_pageWidth)) {
-        m_pageWidth = DefaultPageWidth;
-    }
-    if (!ValidPageSize(m_pageHeight)) {
-        m_pageHeight = DefaultPageHeight;
-    }
+    ClampToPage();
 
     DisplaySettings();
     ApplySettings();
+    return true;
+}
+
+bool TBlankLayout::LooksLikeLayout(const IniFile& ini)
+{
+    if (ini.SectionExists(NonLinesData)) {
+        return true;
+    }
+    for (const LineDef& s : Lines) {
+        if (ini.SectionExists(QString::fromLatin1(s.name))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TBlankLayout::ClampToPage()
+{
+    bool changed = false;
+    // A hostile or mistyped value would overflow the device arithmetic. Lines
+    // may lie beyond the paper's edge (dragged there, or negative on purpose),
+    // but never farther than the largest paper reaches.
+    constexpr double Max = MaxCoordinate;
+    for (const auto& line : m_lines) {
+        const int x = std::clamp(line->X(), -MaxCoordinate, MaxCoordinate);
+        const double y = std::isfinite(line->Y()) ? std::clamp(line->Y(), -Max, Max) : 0.0;
+        const int length = std::clamp(line->Length(), 0, MaxCoordinate);
+        if (x != line->X() || y != line->Y() || length != line->Length()) {
+            changed = true;
+            line->SetX(x);
+            line->SetY(y);
+            line->SetLength(length);
+        }
+    }
+    return changed;
 }
 
 bool TBlankLayout::SaveSettings(const QString& fileName, QString* error)
@@ -247,6 +310,9 @@ void TBlankLayout::ApplySettings()
     }
     for (const auto& line : m_lines) {
         line->SetFromEdits();
+    }
+    if (ClampToPage()) {
+        DisplaySettings(); // the fields show where the items will really print
     }
     const TImgLine& fio1 = Line(TLineId::Fio1Line);
     m_centerXmm = fio1.X() + RoundHalfEven(fio1.Length() / 2.0);

@@ -11,6 +11,8 @@
 
 namespace dudavavo {
 
+class IniFile;
+
 // The 31 layout lines in creation order; the order of ImgLines and of the
 // sections of a newly written layout file.
 enum class TLineId {
@@ -59,6 +61,8 @@ public:
     static constexpr int DefaultPageHeight = 148;
     static constexpr double DefaultLeftLastY = 137.0;
     static constexpr double DefaultRightLastY = 62.0;
+    // The largest paper side in millimetres, and so the largest position.
+    static constexpr int MaxCoordinate = 2000;
 
     // Creates the fields with their initial texts and the 31 lines (X = Y = L = 10,
     // then each line's table length); the real values come from LoadSettings or ApplySettings.
@@ -81,9 +85,11 @@ public:
     // Full path of the current layout file; empty for the default layout.
     QString BlankFileName;
 
-    // Reads a layout file (an empty or missing name gives every default) into the
-    // lines and the page size, then brings fields and lines into step. Never fails.
-    void LoadSettings(const QString& fileName);
+    // Reads a layout file (an empty name gives every default) into the lines and
+    // the page size, every position within reach of the page, then brings fields and lines
+    // into step. A missing, unreadable, oversized, empty or foreign file leaves the
+    // layout as it was and error says why.
+    bool LoadSettings(const QString& fileName, QString* error = nullptr);
     // Takes the fields into the lines, then writes the whole layout, updating an
     // existing file in place. On failure the file is left exactly as it was and
     // error is a sentence for the user naming the file.
@@ -96,6 +102,9 @@ public:
 
 private:
     static bool ValidPageSize(int mm);
+    static bool LooksLikeLayout(const IniFile& ini);
+    // True when a value had to be moved onto the page.
+    bool ClampToPage();
 
     std::array<TLayoutField, FieldCount> m_fields;
     std::vector<std::unique_ptr<TImgLine>> m_lines;

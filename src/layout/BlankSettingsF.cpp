@@ -3,10 +3,10 @@
 #include "app/MainF.h"
 #include "app/Prompt.h"
 #include "layout/BlankLayout.h"
+#include "layout/MmSpinBox.h"
 #include "render/TextUtils.h"
 
 #include <QCoreApplication>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -143,10 +143,8 @@ TBlankSettingsF::TBlankSettingsF(TBlankLayout& layout, QWidget* mainWindow)
         auto* label = new QLabel(QString::fromUtf8(def.caption), this);
         QAbstractSpinBox* box;
         if (IsYField(name)) {
-            auto* y = new QDoubleSpinBox(this);
-            y->setDecimals(1);
-            y->setSingleStep(0.1);
-            y->setRange(-1e6, 1e6);
+            auto* y = new TMmSpinBox(this);
+            y->setRange(-TBlankLayout::MaxCoordinate, TBlankLayout::MaxCoordinate);
             QFont bold = y->font();
             bold.setBold(true);
             y->setFont(bold);
@@ -154,7 +152,7 @@ TBlankSettingsF::TBlankSettingsF(TBlankLayout& layout, QWidget* mainWindow)
             box = y;
         } else {
             auto* x = new QSpinBox(this);
-            x->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+            x->setRange(-TBlankLayout::MaxCoordinate, TBlankLayout::MaxCoordinate);
             x->setSingleStep(1);
             x->installEventFilter(this); // no minus sign from the keyboard
             box = x;
@@ -235,8 +233,8 @@ void TBlankSettingsF::ReadFields()
         QWidget* w = m_controls.value(f.Name);
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             edit->setText(f.Text);
-        } else if (auto* y = qobject_cast<QDoubleSpinBox*>(w)) {
-            y->setValue(f.FloatValue());
+        } else if (auto* y = qobject_cast<TMmSpinBox*>(w)) {
+            y->SetExact(f.FloatValue(), f.Text);
         } else if (auto* x = qobject_cast<QSpinBox*>(w)) {
             x->setValue(f.IntValue());
         }
@@ -249,8 +247,8 @@ void TBlankSettingsF::WriteFields()
         QWidget* w = m_controls.value(f.Name);
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             f.Text = edit->text();
-        } else if (auto* y = qobject_cast<QDoubleSpinBox*>(w)) {
-            f.Text = FloatToStrGeneral(y->value());
+        } else if (auto* y = qobject_cast<TMmSpinBox*>(w)) {
+            f.Text = y->ExactText();
         } else if (auto* x = qobject_cast<QSpinBox*>(w)) {
             f.Text = QString::number(x->value());
         }
@@ -313,8 +311,7 @@ void TBlankSettingsF::btnOKClick()
 
 bool TBlankSettingsF::btnSaveClick()
 {
-    const QString file =
-        Prompt().SaveFileName(this, btnSave->text(), QString(), FileFilter, QStringLiteral("blf"));
+    const QString file = AskSaveFileName(this, btnSave->text(), QString(), FileFilter, QStringLiteral("blf"));
     if (file.isEmpty() || !SaveTo(file)) {
         return false;
     }
@@ -329,7 +326,11 @@ bool TBlankSettingsF::btnOpenClick()
     if (file.isEmpty()) {
         return false;
     }
-    m_layout.LoadSettings(file);
+    QString error;
+    if (!m_layout.LoadSettings(file, &error)) {
+        ShowError(this, error);
+        return false;
+    }
     m_layout.BlankFileName = file;
     ReadFields();
     PostBlankChanged();

@@ -132,9 +132,15 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
         if (!info.isFile() || !info.isReadable()) {
             return fail(layoutFile, QStringLiteral("cannot read the layout file"));
         }
-        layout.LoadSettings(layoutFile);
+        QString error;
+        if (!layout.LoadSettings(layoutFile, &error)) {
+            return fail(layoutFile, error);
+        }
     } else if (!settings.LastFileName.isEmpty() && QFileInfo::exists(settings.LastFileName)) {
-        layout.LoadSettings(settings.LastFileName);
+        QString error;
+        if (!layout.LoadSettings(settings.LastFileName, &error)) {
+            return fail(settings.LastFileName, error);
+        }
     } else {
         layout.ApplySettings();
     }

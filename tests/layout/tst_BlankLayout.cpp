@@ -2,6 +2,7 @@
 #include "layout/BlankLayout.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -169,8 +170,10 @@ private slots:
             << QByteArray("[NonLinesData]\nPageWidth=0\n") << "DayLine" << 120 << 130.0 << 210;
         QTest::newRow("absurd page width is refused")
             << QByteArray("[NonLinesData]\nPageWidth=999999\n") << "DayLine" << 120 << 130.0 << 210;
-        QTest::newRow("garbage file gives defaults")
-            << QByteArray("\x00\xff\xfe garbage [[[ ==\n\x01", 22) << "SeriaLine" << 30 << 22.0 << 210;
+        QTest::newRow("hostile X and Y kept within the largest paper")
+            << QByteArray("[GolovaLine]\nX=2147483647\nY=-1e308\n") << "GolovaLine" << 2000 << -2000.0 << 210;
+        QTest::newRow("X beyond int range gives its default")
+            << QByteArray("[GolovaLine]\nX=99999999999\n") << "GolovaLine" << 178 << 103.0 << 210;
     }
     void loadEdgeCases()
     {
@@ -188,6 +191,44 @@ private slots:
         QCOMPARE(l->Y(), y);
         QCOMPARE(layout.PageWidth(), pageWidth);
         QCOMPARE(layout.PageHeight(), 148);
+    }
+
+    // What is not a layout is said so, and the layout in use stays as it was.
+    void refusedFilesLeaveTheLayout_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("content");
+        static const char garbage[] = "\x00\xff\xfe garbage [[[ ==\n\x01";
+        QTest::newRow("garbage") << "file" << QByteArray(garbage, sizeof(garbage) - 1);
+        QTest::newRow("empty") << "file" << QByteArray();
+        QTest::newRow("another program's ini") << "file" << QByteArray("[Window]\nLeft=10\n");
+        QTest::newRow("too large") << "large" << QByteArray("[SeriaLine]\nX=1\n");
+        QTest::newRow("a folder") << "folder" << QByteArray();
+        QTest::newRow("missing") << "missing" << QByteArray();
+    }
+    void refusedFilesLeaveTheLayout()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        QString path = dir.filePath("bad.blf");
+        if (kind == "file" || kind == "large") {
+            WriteFile(dir, "bad.blf", content);
+            if (kind == "large") {
+                QVERIFY(QFile::resize(path, IniFile::MaxFileSize + 1));
+            }
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkdir(path));
+        }
+        TBlankLayout layout;
+        layout.LoadSettings(
+            WriteFile(dir, "good.blf", "[SeriaLine]\nX=44\nY=25,5\n[NonLinesData]\nPageWidth=297\n"));
+        QString error;
+        QVERIFY(!layout.LoadSettings(path, &error));
+        QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+        QCOMPARE(layout.Line(TLineId::SeriaLine).X(), 44);
+        QCOMPARE(layout.Line(TLineId::SeriaLine).Y(), 25.5);
+        QCOMPARE(layout.PageWidth(), 297);
     }
 
     void yAcceptsEitherSeparatorUnderEitherLocale_data()

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
@@ -275,6 +276,158 @@ private slots:
         QCOMPARE(Line(TLineId::GolovaLine).X(), 178);
         QVERIFY(m.windowTitle().endsWith("\"За замовчуванням\""));
         QCOMPARE(d.result(), int(QDialog::Accepted));
+    }
+
+    // A position typed with either separator is taken whole under either locale.
+    void typedSeparatorUnderEitherLocale_data()
+    {
+        QTest::addColumn<bool>("commaLocale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("comma locale, point") << true << "25.5"
+                                             << "25,5";
+        QTest::newRow("comma locale, comma") << true << "25,5"
+                                             << "25,5";
+        QTest::newRow("point locale, point") << false << "25.5"
+                                             << "25.5";
+        QTest::newRow("point locale, comma") << false << "25,5"
+                                             << "25.5";
+    }
+    void typedSeparatorUnderEitherLocale()
+    {
+        QFETCH(bool, commaLocale);
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        m_main.reset();
+        TLocaleGuard locale(commaLocale ? CommaLocale() : PointLocale());
+        m_main = std::make_unique<TMainF>();
+        TBlankSettingsF& d = *Main().BlankSettingsF;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        auto* y = static_cast<QDoubleSpinBox*>(d.FieldControl("edSeriaY"));
+        y->setFocus();
+        y->selectAll();
+        QTest::keyClicks(y, typed);
+        QCOMPARE(y->value(), 25.5);
+        const QString file = m_dir.filePath("typed.blf");
+        Prompts().FileNames = {file};
+        QVERIFY(d.btnApplyClick());
+        d.hide();
+        QCOMPARE(Line(TLineId::SeriaLine).Y(), 25.5);
+        IniFile ini;
+        QVERIFY(ini.Load(file));
+        QCOMPARE(ini.ReadString("SeriaLine", "Y"), saved);
+        m_main.reset(); // built under this locale; the next test builds its own
+        m_main = std::make_unique<TMainF>();
+    }
+
+    // Every save goes through the dialog's one-decimal fields; what nobody
+    // edited must come back exactly as it was read.
+    void untouchedHundredthsSurviveEverySave_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Ctrl+S after a nudge") << "ctrl+s";
+        QTest::newRow("dialog Apply") << "apply";
+        QTest::newRow("dialog OK") << "ok";
+        QTest::newRow("Yes on closing") << "close";
+    }
+    void untouchedHundredthsSurviveEverySave()
+    {
+        QFETCH(QString, how);
+        TMainF& m = Main();
+        TBlankSettingsF& d = *m.BlankSettingsF;
+        const QString file = m_dir.filePath("hundredths.blf");
+        IniFile ini;
+        ini.WriteString("Fio1Line", "Y", "31,25");
+        ini.WriteString("School1Line", "Y", "40.05");
+        ini.WriteString("NonLinesData", "LeftLastY", "136,75");
+        QVERIFY(ini.Save(file));
+        Prompts().FileNames = {file};
+        QVERIFY(d.btnOpenClick());
+        Flush();
+        QCOMPARE(Line(TLineId::Fio1Line).Y(), 31.25);
+
+        if (how == "ctrl+s") {
+            Nudge(TLineId::DayLine, Qt::Key_Up);
+            QTest::keyClick(&m, Qt::Key_S, Qt::ControlModifier);
+        } else if (how == "apply" || how == "ok") {
+            d.ReadFields();
+            static_cast<QDoubleSpinBox*>(d.FieldControl("edDateY"))->setValue(129.0);
+            how == "ok" ? d.btnOKClick() : void(d.btnApplyClick());
+        } else {
+            Nudge(TLineId::DayLine, Qt::Key_Up);
+            Prompts().Answers = {TPrompt::Answer::Yes};
+            QVERIFY(m.close());
+        }
+        Flush();
+        QVERIFY(ini.Load(file));
+        QCOMPARE(ini.ReadString("DayLine", "Y"), QStringLiteral("129"));
+        QCOMPARE(ini.ReadString("Fio1Line", "Y"), QStringLiteral("31,25"));
+        QCOMPARE(ini.ReadString("School1Line", "Y"), QStringLiteral("40,05"));
+        QCOMPARE(ini.ReadString("NonLinesData", "LeftLastY"), QStringLiteral("136,75"));
+        QCOMPARE(Line(TLineId::Fio1Line).Y(), 31.25);
+    }
+
+    void saveAsKeepsTheExtension_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("a dot in the name") << "зразок.нове"
+                                           << "зразок.нове.blf" << false;
+        QTest::newRow("initials") << "Макет А.Б"
+                                  << "Макет А.Б.blf" << false;
+        QTest::newRow("already there") << "ours.blf"
+                                       << "ours.blf" << false;
+        QTest::newRow("other case") << "OURS.BLF"
+                                    << "OURS.BLF" << false;
+        QTest::newRow("added name exists: asked") << "зразок.нове"
+                                                  << "зразок.нове.blf" << true;
+    }
+    void saveAsKeepsTheExtension()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        QFETCH(bool, existing);
+        QTemporaryDir dir;
+        TBlankSettingsF& d = *Main().BlankSettingsF;
+        if (existing) {
+            IniFile old;
+            old.WriteInteger("GolovaLine", "X", 1);
+            QVERIFY(old.Save(dir.filePath(saved)));
+            Prompts().FileNames = {dir.filePath(typed)};
+            Prompts().Answers = {TPrompt::Answer::No};
+            QVERIFY(!d.btnSaveClick());
+            QCOMPARE(Prompts().Questions.size(), 1);
+            QVERIFY(Prompts().Questions.constFirst().contains(saved));
+            IniFile back;
+            QVERIFY(back.Load(dir.filePath(saved)));
+            QCOMPARE(back.Sections(), QStringList{"GolovaLine"});
+            Prompts().Answers = {TPrompt::Answer::Yes};
+        }
+        Prompts().FileNames = {dir.filePath(typed)};
+        QVERIFY(d.btnSaveClick());
+        QCOMPARE(Main().BlankLayout.BlankFileName, dir.filePath(saved));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{saved});
+        IniFile back;
+        QVERIFY(back.Load(dir.filePath(saved)));
+        QCOMPARE(back.Sections().size(), 32);
+    }
+
+    void openingANonLayoutSaysSoAndKeepsTheLayout()
+    {
+        TMainF& m = Main();
+        Nudge(TLineId::DayLine, Qt::Key_Up);
+        const QString bad = m_dir.filePath("empty.blf");
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        Prompts().FileNames = {bad};
+        m.acOpenBlank->trigger();
+        QCOMPARE(Prompts().Messages.size(), size_t(1));
+        QVERIFY(Prompts().Messages.back().text.contains("empty.blf"));
+        QCOMPARE(Line(TLineId::DayLine).Y(), 129.0);
+        QVERIFY(m.BlankLayout.BlankFileName != bad);
     }
 
     void dialogScreenshot()
