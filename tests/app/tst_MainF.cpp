@@ -95,6 +95,8 @@ private slots:
         QTRY_VERIFY(m.StatusText(3).startsWith(QStringLiteral("Масштаб ")));
         QVERIFY(!m.WaitPanel->isVisible());
         QVERIFY(!m.lblModified->isVisible());
+        // Ctrl+P twice prints two graduates, not the first one twice.
+        QVERIFY(m.cbAutoNext->isChecked());
         QCOMPARE(m.StopRequested, false);
         QCOMPARE(m.ImportedSheetFile, QString());
 

@@ -9,7 +9,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +22,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 using namespace dudavavo;
 using namespace dudavavo::test;
@@ -382,6 +387,78 @@ private slots:
         QCOMPARE(Prompts().Messages[0].icon, TPrompt::Icon::Warning);
         QVERIFY(QFile::exists(AppDataDir() + "common.dat.damaged"));
         QCOMPARE(Main().dtpDate->date(), QDate::currentDate());
+    }
+
+    // The real font dialog, confirmed without a touch, changes nothing, even
+    // for a face that is only an alias of fontconfig ("Times New Roman").
+    void fontDialogConfirmedUnchanged_data()
+    {
+        QTest::addColumn<int>("tag");
+        QTest::newRow("FIO: italic") << int(TPrintFonts::FIO);
+        QTest::newRow("Chiefs: bold") << int(TPrintFonts::Chiefs);
+        QTest::newRow("School: regular") << int(TPrintFonts::School);
+    }
+    void fontDialogConfirmedUnchanged()
+    {
+        QFETCH(int, tag);
+        TMainF& m = Main();
+        const TDtkFont before = *m.PrintFonts.Font(tag);
+        QCOMPARE(before.Name, QStringLiteral("Times New Roman"));
+        std::unique_ptr<TPrompt> scripted = SetPrompt(std::make_unique<TDialogPrompt>());
+        QFont started;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget())) {
+                poll.stop();
+                started = dialog->currentFont();
+                dialog->accept();
+            }
+        });
+        poll.start(10);
+        m.FontMenuClick(tag);
+        SetPrompt(std::move(scripted));
+        QCOMPARE(started.family(), QFontInfo(before.ToQFont()).family());
+        QCOMPARE(started.pointSize(), before.Size);
+        QCOMPARE(started.bold(), before.Bold);
+        QCOMPARE(started.italic(), before.Italic);
+        QCOMPARE(*m.PrintFonts.Font(tag), before);
+    }
+
+    void unreadableSettingsAreNeverOverwritten()
+    {
+        m_main.reset();
+        const QString path = AppDataDir() + "common.dat";
+        QFile::remove(path);
+        QVERIFY(QDir().mkdir(path)); // cannot be read whatever the rights
+        Start();
+        QCOMPARE(int(Prompts().Messages.size()), 1);
+        QVERIFY(Prompts().Messages[0].text.contains(QDir::toNativeSeparators(path)));
+        QVERIFY(!Prompts().Messages[0].text.contains(QStringLiteral("пошкоджено")));
+        // Closing would save the defaults over it; it says so instead.
+        m_main.reset();
+        QCOMPARE(int(Prompts().Messages.size()), 2);
+        QCOMPARE(Prompts().Messages[1].icon, TPrompt::Icon::Warning);
+        QVERIFY(QFileInfo(path).isDir());
+        QVERIFY(!QFileInfo::exists(path + ".damaged"));
+    }
+
+    void fileMovedAsideByTheCommandLineIsToldAtStart()
+    {
+        m_main.reset();
+        QFile f(AppDataDir() + "common.dat");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("rubbish");
+        f.close();
+        // What the command line does: it can only say so on its standard error.
+        TCommonSettings s;
+        TPrintFonts fonts;
+        const TSettingsLoad loaded = TSettingsFile(AppDataDir()).Load(false, s, fonts);
+        QCOMPARE(loaded.State, TSettingsState::Damaged);
+        Start();
+        QCOMPARE(int(Prompts().Messages.size()), 1);
+        QVERIFY(Prompts().Messages[0].text.contains(QDir::toNativeSeparators(loaded.KeptAside)));
+        Restart();
+        QCOMPARE(int(Prompts().Messages.size()), 1); // once
     }
 
     void rememberedLayoutIsLoaded()
