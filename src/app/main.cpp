@@ -1,6 +1,7 @@
 #include "app/AboutBox.h"
 #include "app/MainF.h"
 #include "app/Prompt.h"
+#include "app/Translations.h"
 #include "core/AppFolders.h"
 #include "core/AppInfo.h"
 #include "print/CommandLine.h"
@@ -67,6 +68,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(dudavavo::ProductName);
     QApplication::setApplicationVersion(dudavavo::ProgramVersion);
     QApplication::setWindowIcon(dudavavo::ProgramIconImage());
+    dudavavo::InstallQtTranslations();
 
     using namespace dudavavo;
     const bool haveDataDir = InitAppFolders();

@@ -3,6 +3,7 @@
 #include "app/MainF.h"
 #include "app/PreviewPanel.h"
 #include "app/RibbonTabBar.h"
+#include "app/Translations.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"
 
@@ -10,7 +11,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
@@ -379,6 +384,29 @@ private slots:
             QCoreApplication::sendEvent(&m, &activate);
             QVERIFY(m.UpdateTimer->isActive());
         }
+    }
+
+    // Qt's own buttons, dialogs and menus speak Ukrainian like the program.
+    void qtTextsAreUkrainian()
+    {
+        QVERIFY(InstallQtTranslations());
+        QMessageBox box(QMessageBox::Question, "Dudavavo", "?",
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Yes)->text().remove('&'), QStringLiteral("Так"));
+        QCOMPARE(box.button(QMessageBox::No)->text().remove('&'), QStringLiteral("Ні"));
+        QCOMPARE(box.button(QMessageBox::Cancel)->text().remove('&'), QStringLiteral("Скасувати"));
+        QFileDialog files;
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        const auto* buttons = files.findChild<QDialogButtonBox*>();
+        QVERIFY(buttons);
+        QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text().remove('&'), QStringLiteral("Скасувати"));
+        QLineEdit edit;
+        std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        QStringList texts;
+        for (const QAction* a : menu->actions()) {
+            texts << a->text().remove('&');
+        }
+        QVERIFY2(texts.join('|').contains(QStringLiteral("Копіювати")), qPrintable(texts.join('|')));
     }
 
     void screenshot()
