@@ -14,6 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -47,7 +50,7 @@ const std::vector<GroupDef>& Groups()
          "Лінії ПІБ",
          {{"Зверху (перша)", "edFio1Y"}, {"Зверху (друга)", "edFio2Y"}, {"Зліва (обидві)", "edFio1X"}}},
         {0, "Лінія \"навча __ \"", {{"Зліва", "edTopGenderX"}}},
-        {0,
+        {1,
          "Лінії дат навчання",
          {{"Зверху дата початку", "edBeginDateY"}, {"Зверху дата закінчення", "edEndDateY"}},
          "Зліва лінії ",
@@ -55,34 +58,34 @@ const std::vector<GroupDef>& Groups()
         {0,
          "Лінії назви навчального закладу",
          {{"Зверху (перша)", "edSchool1Y"}, {"Зверху (друга)", "edSchool2Y"}}},
-        {0,
+        {1,
          "Лінії \"за професією ___\"",
          {{"Зверху (перша)", "edProfession1Y"},
           {"Зверху (остання)", "edProfession3Y"},
           {"Зліва (перша)", "edProfession1X"}}},
         {0, "Лінія \"опанува __ \"", {{"Зверху", "edLowerGenderY"}, {"Зліва", "edLowerGenderX"}}},
-        {1,
+        {2,
          "Лінії предметів лівої сторінки",
          {{"Зверху перша лінія", "edLeftFirstSubjY"},
           {"Зверху остання лінія", "edLeftLastY"},
           {"Зліва предмети", "edLeftFirstSubjX"},
           {"Зліва оцінки", "edLeftFirstMarkX"}}},
-        {1,
+        {2,
          "Лінії предметів правої сторінки",
          {{"Зверху перша лінія", "edRightFirstSubjY"},
           {"Зверху остання лінія", "edRightLastY"},
           {"Зліва предмети", "edRightFirstSubjX"},
           {"Зліва оцінки", "edRightFirstMarkX"}}},
-        {2,
+        {1,
          "Лінії дати рішення комісії",
          {{"Зверху (всі)", "edComissiaDateY"}},
          "Зліва лінії ",
          {{"числа", "edComissiaDayX"}, {"місяця", "edComissiaMonthX"}, {"року", "edComissiaYearX"}}},
-        {2, "Перша лінія кваліфікації ", {{"Зверху", "edQual1Y"}, {"Зліва", "edQual1X"}}},
-        {2, "Остання лінія кваліфікації ", {{"Зверху", "edQual4Y"}, {"Зліва", "edQual4X"}}},
-        {2, "Лінія \"Голова державної...\"  ", {{"Зверху", "edGolovaY"}, {"Зліва", "edGolovaX"}}},
-        {2, "Лінія \"Керівник\" ", {{"Зверху", "edDirectorY"}, {"Зліва", "edDirectorX"}}},
-        {2,
+        {3, "Перша лінія кваліфікації ", {{"Зверху", "edQual1Y"}, {"Зліва", "edQual1X"}}},
+        {3, "Остання лінія кваліфікації ", {{"Зверху", "edQual4Y"}, {"Зліва", "edQual4X"}}},
+        {3, "Лінія \"Голова державної...\"  ", {{"Зверху", "edGolovaY"}, {"Зліва", "edGolovaX"}}},
+        {3, "Лінія \"Керівник\" ", {{"Зверху", "edDirectorY"}, {"Зліва", "edDirectorX"}}},
+        {3,
          "Лінії дати видачі",
          {{"Зверху (всі)", "edDateY"}},
          "Зліва лінії ",
@@ -90,6 +93,12 @@ const std::vector<GroupDef>& Groups()
         {2, "Лінія \"Реєстраційний номер\" ", {{"Зверху", "edRegNumY"}, {"Зліва", "edRegNumX"}}},
     };
     return groups;
+}
+
+void Compact(QFormLayout* form)
+{
+    form->setVerticalSpacing(3);
+    form->setContentsMargins(6, 4, 6, 4);
 }
 
 bool IsYField(const QString& name)
@@ -107,7 +116,6 @@ TBlankSettingsF::TBlankSettingsF(TBlankLayout& layout, QWidget* mainWindow)
     setObjectName(QStringLiteral("BlankSettingsF"));
     setWindowTitle(QStringLiteral("Налаштування макету бланка Додатку"));
     setModal(true);
-    resize(883, 541);
 
     auto* root = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -132,10 +140,20 @@ TBlankSettingsF::TBlankSettingsF(TBlankLayout& layout, QWidget* mainWindow)
     }
     root->addLayout(top);
 
-    auto* columnsLayout = new QHBoxLayout;
-    QVBoxLayout* columns[3];
+    // Four columns keep the dialog within a 1366 x 768 screen; the scroll area
+    // keeps every field reachable on anything smaller or with larger fonts.
+    auto* area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("FieldsArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* fields = new QWidget(area);
+    auto* columnsLayout = new QHBoxLayout(fields);
+    columnsLayout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* columns[4];
     for (auto& c : columns) {
         c = new QVBoxLayout;
+        c->setSpacing(4);
         columnsLayout->addLayout(c, 1);
     }
     const auto makeField = [this](const FieldDef& def, QFormLayout* form) {
@@ -163,14 +181,16 @@ TBlankSettingsF::TBlankSettingsF(TBlankLayout& layout, QWidget* mainWindow)
         m_controls.insert(name, box);
     };
     for (const GroupDef& g : Groups()) {
-        auto* group = new QGroupBox(QString::fromUtf8(g.caption), this);
+        auto* group = new QGroupBox(QString::fromUtf8(g.caption), fields);
         auto* form = new QFormLayout(group);
+        Compact(form);
         for (const FieldDef& f : g.fields) {
             makeField(f, form);
         }
         if (g.innerCaption) {
             auto* inner = new QGroupBox(QString::fromUtf8(g.innerCaption), group);
             auto* innerForm = new QFormLayout(inner);
+            Compact(innerForm);
             for (const FieldDef& f : g.inner) {
                 makeField(f, innerForm);
             }
@@ -184,12 +204,13 @@ TBlankSettingsF::TBlankSettingsF(TBlankLayout& layout, QWidget* mainWindow)
     btnOpen = new QPushButton(QStringLiteral("Відкрити..."), this);
     btnSave = new QPushButton(QStringLiteral("Зберегти як..."), this);
     for (QPushButton* b : {btnRestoreDefaults, btnOpen, btnSave}) {
-        columns[1]->addWidget(b);
+        columns[2]->addWidget(b);
     }
     for (auto& c : columns) {
         c->addStretch(1);
     }
-    root->addLayout(columnsLayout, 1);
+    area->setWidget(fields);
+    root->addWidget(area, 1);
 
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     QFont bold = btnOK->font();
@@ -225,6 +246,16 @@ TBlankSettingsF::TBlankSettingsF(TBlankLayout& layout, QWidget* mainWindow)
     connect(btnRestoreDefaults, &QPushButton::clicked, this,
             [this] { RunCommand(this, [this] { btnRestoreDefaultsClick(); }); });
     ReadFields();
+
+    // As large as the fields need, but never beyond the screen it opens on.
+    const QSize whole = root->sizeHint() - area->sizeHint() + fields->sizeHint() +
+                        QSize(area->verticalScrollBar()->sizeHint().width(), 0);
+    QSize fit = whole;
+    if (const QScreen* s = mainWindow ? mainWindow->screen() : screen()) {
+        constexpr int TitleBar = 32; // the window frame is not part of the dialog
+        fit = whole.boundedTo(s->availableGeometry().size() - QSize(0, TitleBar));
+    }
+    resize(fit);
 }
 
 void TBlankSettingsF::ReadFields()

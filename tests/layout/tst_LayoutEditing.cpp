@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -428,6 +429,40 @@ private slots:
         QVERIFY(Prompts().Messages.back().text.contains("empty.blf"));
         QCOMPARE(Line(TLineId::DayLine).Y(), 129.0);
         QVERIFY(m.BlankLayout.BlankFileName != bad);
+    }
+
+    // On a 1366 x 768 screen with a desktop panel every field and button of the
+    // layout dialog is on screen without scrolling.
+    void dialogFitsASchoolScreen()
+    {
+        TBlankSettingsF& d = *Main().BlankSettingsF;
+        constexpr int Panel = 40, TitleBar = 32;
+        const QSize screen(1366, 768 - Panel - TitleBar);
+        d.ReadFields();
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.resize(screen); // the offscreen screen is smaller than a school's
+        QCoreApplication::processEvents();
+        QVERIFY2(d.width() <= screen.width() && d.height() <= screen.height(),
+                 qPrintable(QStringLiteral("%1 x %2").arg(d.width()).arg(d.height())));
+        QList<QWidget*> controls;
+        for (TLayoutField& f : Main().BlankLayout.Fields()) {
+            controls << d.FieldControl(f.Name);
+        }
+        controls << d.btnOK << d.btnCancel << d.btnApply << d.btnSave << d.btnOpen << d.btnRestoreDefaults;
+        for (QWidget* w : controls) {
+            QVERIFY(w);
+            const QRect r(w->mapTo(&d, QPoint(0, 0)), w->size());
+            QVERIFY2(d.rect().contains(r) && w->isVisible(), qPrintable(w->objectName()));
+            // Not hidden under the scroll area's edge either.
+            auto* area = d.findChild<QScrollArea*>("FieldsArea");
+            if (area->isAncestorOf(w)) {
+                QVERIFY2(area->viewport()->rect().contains(QRect(w->mapTo(area->viewport(), QPoint(0, 0)), w->size())),
+                         qPrintable(w->objectName()));
+            }
+        }
+        QVERIFY(d.grab().save(OutputDir() + "/layout-dialog-1366x768.png"));
+        d.hide();
     }
 
     void dialogScreenshot()
