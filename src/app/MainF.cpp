@@ -5,6 +5,7 @@
 #include "app/PreviewPanel.h"
 #include "app/Prompt.h"
 #include "app/RibbonTabBar.h"
+#include "app/StatusPanel.h"
 #include "core/AppInfo.h"
 #include "core/HintText.h"
 #include "layout/BlankSettingsF.h"
@@ -599,9 +600,8 @@ void TMainF::CreateStatusBar()
     bar->setObjectName(QStringLiteral("sStatusBar"));
     bar->setSizeGripEnabled(true);
     for (int i = 0; i < StatusPanelCount; ++i) {
-        auto* panel = new QLabel(bar);
+        auto* panel = new TStatusPanel(StatusWidths[i], bar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        panel->setFixedWidth(StatusWidths[i]);
         if (i == 3) {
             panel->setAlignment(Qt::AlignCenter); // the zoom
         }

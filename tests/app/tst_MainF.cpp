@@ -10,18 +10,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QFrame>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -75,6 +76,8 @@ private slots:
     void startState()
     {
         TMainF& m = Main();
+        m.resize(1366, 768); // a school's screen: every status panel at its full width
+        QCoreApplication::processEvents();
         QCOMPARE(m.windowTitle(), QStringLiteral("Dudavavo 3.1 - Налаштування макету: \"За замовчуванням\""));
         QCOMPARE(m.sPageControl1->count(), 5);
         const QStringList tabs = {"Файл", "Дані", "Макет", "Друк", "Допомога"};
@@ -384,6 +387,46 @@ private slots:
             QCoreApplication::sendEvent(&m, &activate);
             QVERIFY(m.UpdateTimer->isActive());
         }
+    }
+
+    // Narrower than all panels together, the panels give way instead of overlapping.
+    void statusPanelsNeverOverlap_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1366") << 1366;
+        QTest::newRow("1280") << 1280;
+        QTest::newRow("1024") << 1024;
+        QTest::newRow("800") << 800;
+    }
+    void statusPanelsNeverOverlap()
+    {
+        QFETCH(int, width);
+        TMainF& m = Main();
+        m.SetStatusText(
+            4, QStringLiteral("Дуже довгий текст у панелі стану, що не вміщується у вузькому вікні"));
+        m.resize(width, 700);
+        QCoreApplication::processEvents();
+        QTRY_COMPARE(m.width(), width);
+        const int widths[] = {100, 250, 400, 120, 400};
+        int right = -1;
+        int total = 0;
+        for (int i = 0; i < TMainF::StatusPanelCount; ++i) {
+            const QRect r = m.StatusPanels[size_t(i)]->geometry();
+            QVERIFY2(
+                r.left() > right,
+                qPrintable(
+                    QStringLiteral("panel %1 at %2, previous ends at %3").arg(i).arg(r.left()).arg(right)));
+            QVERIFY(r.width() > 0 && r.width() <= widths[i]);
+            right = r.right();
+            total += widths[i];
+        }
+        QVERIFY(right < m.statusBar()->width());
+        if (width >= 1366) {
+            for (int i = 0; i < TMainF::StatusPanelCount; ++i) {
+                QCOMPARE(m.StatusPanels[size_t(i)]->width(), widths[i]);
+            }
+        }
+        QVERIFY(m.grab().save(OutputDir() + QStringLiteral("/status-bar-%1.png").arg(width)));
     }
 
     // Qt's own buttons, dialogs and menus speak Ukrainian like the program.
