@@ -952,6 +952,22 @@ void TMainF::ShowHelp(const QStringList& texts)
 
 void TMainF::ShowWait(bool visible, const QString& status)
 {
+    // While one long command runs (import, print, PDF, download) no other can
+    // start and hide its wait panel; each comes back as it was.
+    if (visible && m_heldCommands.empty()) {
+        for (QAction* a :
+             {acImportFromExcel, acPrint, acSelectPrinter, acExportPdf, acExportAllPdf, acCheckUpdate}) {
+            if (a && a->isEnabled()) {
+                a->setEnabled(false);
+                m_heldCommands.push_back(a);
+            }
+        }
+    } else if (!visible) {
+        for (QAction* a : m_heldCommands) {
+            a->setEnabled(true);
+        }
+        m_heldCommands.clear();
+    }
     if (visible) {
         WaitPanel->show();
         WaitPanel->raise();

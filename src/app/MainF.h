@@ -256,6 +256,8 @@ public:
     void SaveCommonSettings();
     // False while the settings file on disk could not be read: saving would replace it with defaults.
     bool SettingsSafeToSave = true;
+    // Commands disabled while the wait panel shows, to be enabled again after.
+    std::vector<QAction*> m_heldCommands;
     void LoadCommonSettings(bool schoolLinesOnly);
 
     // --- Preview and zoom ---

@@ -537,6 +537,38 @@ private slots:
         QVERIFY(m.acCheckUpdate->isEnabled());
     }
 
+    // The long commands cannot start during a download and hide its wait panel;
+    // afterwards each is back as it was.
+    void longCommandsWaitForTheDownload()
+    {
+        TMainF& m = Main();
+        ServeInstaller(Installer(262144), 16384, 20);
+        Prompts().Answers = {TPrompt::Answer::Yes};
+        Prompts().FileNames = {m_dir->filePath("setup.exe")};
+        const QList<QAction*> commands = {m.acImportFromExcel, m.acPrint, m.acSelectPrinter, m.acExportPdf,
+                                          m.acExportAllPdf};
+        QList<bool> before, during;
+        for (QAction* a : commands) {
+            before << a->isEnabled();
+        }
+        QVERIFY(before.contains(true));
+        OnFirstProgress([&] {
+            for (QAction* a : commands) {
+                during << a->isEnabled();
+                a->trigger(); // a key press or a click now does nothing
+            }
+            during << m.WaitPanel->isVisible();
+        });
+        m.acCheckUpdate->trigger();
+        QCOMPARE(during, (QList<bool>{false, false, false, false, false, true}));
+        QCOMPARE(Prompts().Messages.size(), size_t(1)); // only the download's own
+        QList<bool> after;
+        for (QAction* a : commands) {
+            after << a->isEnabled();
+        }
+        QCOMPARE(after, before);
+    }
+
     void closingStopsTheTransferFirst()
     {
         TMainF& m = Main();
