@@ -141,6 +141,10 @@ TMainF::TMainF(QWidget* parent)
 TMainF::~TMainF()
 {
     FormDestroy();
+    // Child widgets outlive the members; the guide lines must not outlive the layout they watch.
+    if (GuideLines) {
+        GuideLines->DestroyImgLines();
+    }
 }
 
 QAction* TMainF::NewAction(const char* name, const QString& caption, const QString& hint,

@@ -37,6 +37,15 @@ void TGuideLines::CreateImgLines()
     }
 }
 
+void TGuideLines::DestroyImgLines()
+{
+    m_active = nullptr;
+    for (TImgLineView* view : m_views) {
+        delete view;
+    }
+    m_views.clear();
+}
+
 TImgLineView* TGuideLines::ViewOf(const TImgLine* line) const
 {
     for (TImgLineView* view : m_views) {
