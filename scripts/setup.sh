@@ -9,6 +9,7 @@ packages=(
   fonts-liberation2 fontconfig
   shared-mime-info libssl3 ca-certificates openssl
   poppler-utils xvfb xauth x11-utils
+  libcups2-dev cups-daemon cups-client
 )
 
 missing=()

@@ -81,6 +81,8 @@ public:
     // Printing may start once a sheet has been imported.
     bool PrintUnlocked = false;
     std::unique_ptr<QPrinter> Printer; // the current printer
+    // A printer picked in the print dialog; until then the system's default at the moment of printing.
+    bool PrinterChosen = false;
     TPrintFonts PrintFonts;
     // The confirmed fields; CurrentSharedData() adds the live ones from the panel.
     TSharedData SharedData;

@@ -175,6 +175,7 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
     FillDictionaries(markWords, monthNames);
     TPdfJob job{layout, fonts, shared, pupils, subjects, markWords, monthNames, TPrintSwitches()};
     job.WithBlank = withBlank;
+    job.SourceFile = sheet;
     std::vector<int> all(pupils.size());
     for (size_t i = 0; i < all.size(); ++i) {
         all[i] = int(i);

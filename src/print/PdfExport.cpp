@@ -1,6 +1,7 @@
 #include "PdfExport.h"
 
 #include "core/AppInfo.h"
+#include "core/AtomicFile.h"
 #include "layout/BlankLayout.h"
 #include "render/BlankImitation.h"
 #include "render/DrawState.h"
@@ -12,30 +13,55 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTemporaryFile>
+
+#include <filesystem>
 
 namespace dudavavo {
+
+namespace {
+
+QString Native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+bool IsSameFile(const QString& a, const QString& b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    const QString cb = QFileInfo(b).canonicalFilePath();
+    if (ca.isEmpty() || cb.isEmpty()) {
+        return false; // one of them does not exist
+    }
+    if (ca == cb) {
+        return true;
+    }
+    // Hard links: two names, one file.
+    std::error_code ec;
+    return std::filesystem::equivalent(std::filesystem::path(QFile::encodeName(ca).toStdString()),
+                                       std::filesystem::path(QFile::encodeName(cb).toStdString()), ec);
+}
 
 bool ExportPdf(const QString& path, const TPdfJob& job, const std::vector<int>& pupils, QString& error,
                const std::function<bool(int, int)>& progress)
 {
-    const QFileInfo target(path);
-    if (target.isDir()) {
-        error = QStringLiteral("«%1» — це папка").arg(QDir::toNativeSeparators(path));
+    if (!job.SourceFile.isEmpty() && IsSameFile(path, job.SourceFile)) {
+        error = QStringLiteral("Не вдалося зберегти PDF у «%1»: це файл відомості, з якої взято дані, і його "
+                               "не можна замінити. Виберіть для PDF інше ім'я файлу.")
+                    .arg(Native(path));
         return false;
     }
-    // Written beside the target and renamed when complete.
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.dudavavo-XXXXXX.pdf"));
-    if (!temp.open()) {
-        error = QStringLiteral("не вдалося записати у папку «%1»: %2")
-                    .arg(QDir::toNativeSeparators(target.absolutePath()), temp.errorString());
+    // Until Commit() the old file stays as it was; every write is checked there.
+    TAtomicFile file(path);
+    if (!file.Open(error)) {
         return false;
     }
-    temp.close();
 
     bool stopped = false;
+    bool ended = false;
     {
-        QPdfWriter writer(temp.fileName());
+        QPdfWriter writer(&file.Device());
         writer.setTitle(ProductName);
         writer.setCreator(ProductName);
         writer.setResolution(job.Resolution);
@@ -50,7 +76,9 @@ bool ExportPdf(const QString& path, const TPdfJob& job, const std::vector<int>& 
 
         QPainter p;
         if (!p.begin(&writer)) {
-            error = QStringLiteral("не вдалося почати документ PDF");
+            error = QStringLiteral("Не вдалося почати документ PDF «%1». Спробуйте зберегти ще раз або в "
+                                   "інше місце.")
+                        .arg(Native(path));
             return false;
         }
         const int total = pupils.empty() ? 1 : int(pupils.size());
@@ -81,25 +109,17 @@ bool ExportPdf(const QString& path, const TPdfJob& job, const std::vector<int>& 
                 stopped = true;
             }
         }
-        p.end();
+        ended = p.end();
     }
     if (stopped) {
         error = QStringLiteral("зупинено");
+        return false; // the file's destructor drops what was written
+    }
+    if (!ended) {
+        error = file.WriteError();
         return false;
     }
-    QFile written(temp.fileName());
-    if (written.size() == 0) {
-        error = QStringLiteral("не вдалося записати файл PDF");
-        return false;
-    }
-    QFile::remove(path);
-    if (!written.rename(path)) {
-        error = QStringLiteral("не вдалося записати «%1»: %2")
-                    .arg(QDir::toNativeSeparators(path), written.errorString());
-        return false;
-    }
-    temp.setAutoRemove(false);
-    return true;
+    return file.Commit(error);
 }
 
 } // namespace dudavavo

@@ -3,6 +3,7 @@
 #include "app/Prompt.h"
 #include "core/AppInfo.h"
 #include "print/PdfExport.h"
+#include "print/PrintSpooler.h"
 #include "print/PrinterUtils.h"
 #include "render/BlankImitation.h"
 
@@ -11,14 +12,15 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QToolButton>
 
@@ -86,9 +88,26 @@ void TMainF::UnlockPrinting()
 void TMainF::acSelectPrinterExecute()
 {
     if (Prompt().PrintDialog(this, *Printer)) {
+        PrinterChosen = true;
         acPrintExecute();
     }
 }
+
+namespace {
+
+QString PaperQuestion(const QString& printer, const TBlankLayout& layout)
+{
+    return QStringLiteral("Принтер «%1» не може взяти папір %2 × %3 мм (альбомна орієнтація): такого розміру "
+                          "немає серед його розмірів паперу, а власного розміру він не приймає. Принтер "
+                          "надрукує на іншому папері, і написи зсунуться зі своїх місць на бланку.\n\n"
+                          "Щоб друкувати правильно, виберіть інший принтер або додайте цей розмір паперу в "
+                          "налаштуваннях принтера.\n\nДрукувати все одно?")
+        .arg(printer)
+        .arg(layout.PageWidth())
+        .arg(layout.PageHeight());
+}
+
+} // namespace
 
 void TMainF::acPrintExecute()
 {
@@ -99,23 +118,41 @@ void TMainF::acPrintExecute()
                            QStringLiteral("Відсутня назва навчального закладу!\n\nВсе одно роздрукувати?"))) {
         return;
     }
-    // Printing to a file chosen in the dialog needs no printer; anything else does.
-    if (Printer->outputFileName().isEmpty() &&
-        (Printer->printerName().isEmpty() || QPrinterInfo::availablePrinters().isEmpty())) {
-        Prompt().Message(
-            this,
-            QStringLiteral("У системі не встановлено жодного принтера.\n\nСкористайтеся командою «Друк "
-                           "із вибором принтера...»: у її діалозі можна вибрати принтер або друк у "
-                           "файл PDF."),
-            TPrompt::Icon::Warning);
-        return;
+    // Printing to a file chosen in the dialog needs no printer; anything else does: the one
+    // chosen in the dialog, else the system's default as it is now.
+    const bool toFile = !Printer->outputFileName().isEmpty();
+    const bool spooled = !toFile && TPrintSpooler::Available();
+    QString printerName;
+    if (!toFile) {
+        printerName = PrinterChosen ? Printer->printerName() : TPrintSpooler::DefaultPrinter();
+        if (printerName.isEmpty()) {
+            Prompt().Message(
+                this,
+                QStringLiteral("У системі не встановлено жодного принтера.\n\nСкористайтеся командою «Друк "
+                               "із вибором принтера...»: у її діалозі можна вибрати принтер або друк у "
+                               "файл PDF."),
+                TPrompt::Icon::Warning);
+            return;
+        }
+        if (Printer->printerName() != printerName) {
+            Printer->setPrinterName(printerName);
+        }
+        // Paper the queue cannot take would be replaced by its own, and every item would move.
+        const QSizeF paper(BlankLayout.PageHeight(), BlankLayout.PageWidth());
+        if (TPrintSpooler::PaperFits(printerName, paper) == TPrintSpooler::TPaperFit::DoesNotFit &&
+            !Prompt().Question(this, PaperQuestion(printerName, BlankLayout))) {
+            return;
+        }
     }
 
     // Whatever stops the job, the window is left as it was.
     QPainter painter;
+    QPrinter* target = Printer.get();
+    std::unique_ptr<QPrinter> spool; // the job's document, handed to the system when complete
+    QTemporaryDir spoolDir;
     const auto cleanUp = [&] {
         if (painter.isActive()) {
-            Printer->abort();
+            target->abort();
             painter.end();
         }
         m_printCanvas = nullptr;
@@ -131,16 +168,34 @@ void TMainF::acPrintExecute()
 
         SetPaperSizeMm(*Printer, BlankLayout.PageHeight(), BlankLayout.PageWidth());
         SetPaperOrientation(*Printer, 2);
-        ReadPrinterResolution(*Printer, DrawState);
-        ReadPrinterOffsets(*Printer, DrawState);
         Printer->setDocName(ProductName);
         Printer->setCreator(ProductName);
-        if (!painter.begin(Printer.get())) {
-            throw std::runtime_error(QStringLiteral("Не вдалося почати друк на «%1».")
-                                         .arg(Printer->outputFileName().isEmpty()
-                                                  ? Printer->printerName()
-                                                  : QDir::toNativeSeparators(Printer->outputFileName()))
-                                         .toStdString());
+        if (spooled) {
+            // Qt hands its document to CUPS without a word on the outcome, so the same
+            // document (the printer's page layout and resolution) is made here and handed over by us.
+            if (!spoolDir.isValid()) {
+                throw std::runtime_error(
+                    QStringLiteral("Не вдалося створити тимчасовий файл для друку: %1.\n\n"
+                                   "Звільніть місце на диску і повторіть друк.")
+                        .arg(spoolDir.errorString())
+                        .toStdString());
+            }
+            spool = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            spool->setOutputFormat(QPrinter::PdfFormat);
+            spool->setOutputFileName(spoolDir.filePath(QStringLiteral("job.pdf")));
+            spool->setResolution(Printer->resolution());
+            spool->setPageLayout(Printer->pageLayout());
+            spool->setDocName(ProductName);
+            spool->setCreator(ProductName);
+            target = spool.get();
+        }
+        ReadPrinterResolution(*target, DrawState);
+        ReadPrinterOffsets(*target, DrawState);
+        if (!painter.begin(target)) {
+            throw std::runtime_error(
+                QStringLiteral("Не вдалося почати друк на «%1».")
+                    .arg(toFile ? QDir::toNativeSeparators(Printer->outputFileName()) : printerName)
+                    .toStdString());
         }
         painter.setFont(QFont(QStringLiteral("Times New Roman")));
         DrawState.PrintMode = true;
@@ -156,6 +211,25 @@ void TMainF::acPrintExecute()
         m_printCanvas = nullptr;
         if (!painter.end()) {
             throw std::runtime_error("Не вдалося завершити друк.");
+        }
+        if (spooled) {
+            const QPageLayout layout = Printer->pageLayout();
+            TPrintSpooler::TOptions options{{"media", layout.pageSize().key().toUtf8()},
+                                            {"sides", "one-sided"}};
+            if (layout.orientation() == QPageLayout::Landscape) {
+                options.push_back({"landscape", ""});
+            }
+            QString error;
+            if (QFileInfo(spool->outputFileName()).size() == 0) {
+                throw std::runtime_error(
+                    QStringLiteral("Не вдалося підготувати сторінку для друку: тимчасовий "
+                                   "файл порожній.\n\nЗвільніть місце на диску і повторіть "
+                                   "друк.")
+                        .toStdString());
+            }
+            if (!TPrintSpooler::PrintPdf(printerName, spool->outputFileName(), ProductName, options, error)) {
+                throw std::runtime_error(error.toStdString());
+            }
         }
     } catch (...) {
         cleanUp();
@@ -190,6 +264,7 @@ void TMainF::ExportPdfExecute(bool all)
     job.AllowDopBottomRow = mAllowDopBottomRow->isChecked();
     job.AllowDopTopRow = mAllowDopTopRow->isChecked();
     job.WithBlank = cbWithBlank->isChecked();
+    job.SourceFile = ImportedSheetFile;
 
     StopRequested = false;
     ShowWait(true, QStringLiteral("Збереження у PDF..."));
@@ -206,7 +281,7 @@ void TMainF::ExportPdfExecute(bool all)
     if (!done && !stopped) {
         Prompt().Message(
             this,
-            QStringLiteral("Не вдалося зберегти PDF «%1»:\n%2.").arg(QDir::toNativeSeparators(path), error),
+            QStringLiteral("Не вдалося зберегти PDF «%1».\n\n%2").arg(QDir::toNativeSeparators(path), error),
             TPrompt::Icon::Error);
     }
 }

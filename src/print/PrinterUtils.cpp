@@ -4,6 +4,7 @@
 
 #include <QPageSize>
 #include <QPrinter>
+#include <QString>
 
 #include <stdexcept>
 
@@ -12,7 +13,12 @@ namespace dudavavo {
 void GetDeviceMode(QPrinter& printer)
 {
     if (!printer.isValid()) {
-        throw std::runtime_error("Не удалось инициализировать структуру TDeviceMode");
+        throw std::runtime_error(
+            QStringLiteral("Не вдалося налаштувати принтер «%1» для друку.\n\nПеревірте, що "
+                           "принтер встановлено в системі, або виберіть інший командою "
+                           "«Друк із вибором принтера...».")
+                .arg(printer.printerName())
+                .toStdString());
     }
 }
 

@@ -7,8 +7,7 @@ namespace dudavavo {
 class TDrawState;
 
 // The printer set-up a print job needs, on the current printer. GetDeviceMode
-// throws "Не удалось инициализировать структуру TDeviceMode" when the printer
-// cannot be set up at all.
+// throws a sentence for the user when the printer cannot be set up at all.
 void GetDeviceMode(QPrinter& printer);
 // User-defined paper: widthMm the short side, lengthMm the long one.
 void SetPaperSizeMm(QPrinter& printer, int widthMm, int lengthMm);

@@ -1,9 +1,10 @@
 #include "HttpClient.h"
 
+#include "core/AtomicFile.h"
+
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 
 namespace dudavavo {
 
@@ -116,15 +117,17 @@ bool DownloadFile(THttpClient& client, const QString& url, const QString& fileNa
     if (fileName.isEmpty()) {
         return false;
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // A full disk shows only when the buffered body is flushed; the commit checks it.
+    TAtomicFile file(fileName);
+    QString error;
+    if (!file.Open(error)) {
         return false;
     }
-    if (!client.Get(QUrl(url), file, nullptr, maxBytes)) {
-        file.cancelWriting();
+    if (!client.Get(QUrl(url), file.Device(), nullptr, maxBytes)) {
+        file.Cancel();
         return false;
     }
-    return file.commit();
+    return file.Commit(error);
 }
 
 } // namespace dudavavo

@@ -42,8 +42,9 @@ private:
 };
 
 // Fetches url into fileName. The body goes into a temporary file beside it
-// that replaces the file only once complete, so a failed or stopped transfer
-// leaves an existing file as it was and no partial file behind.
+// that replaces the file only once complete and every write checked, so a
+// failed or stopped transfer or a full disk leaves an existing file as it was
+// and no partial file behind.
 bool DownloadFile(THttpClient& client, const QString& url, const QString& fileName, qint64 maxBytes = -1);
 
 } // namespace dudavavo
