@@ -245,8 +245,9 @@ void TMainF::acPrintExecute()
 
 void TMainF::ExportPdfExecute(bool all)
 {
-    QString path = Prompt().SaveFileName(this, all ? acExportAllPdf->text() : acExportPdf->text(), QString(),
-                                         QStringLiteral("Документи PDF (*.pdf)"), QStringLiteral("pdf"));
+    // A graduate's name with initials ("Іваненко І.І") still gets its ".pdf".
+    QString path = AskSaveFileName(this, all ? acExportAllPdf->text() : acExportPdf->text(), QString(),
+                                   QStringLiteral("Документи PDF (*.pdf)"), QStringLiteral("pdf"));
     if (path.isEmpty()) {
         return;
     }

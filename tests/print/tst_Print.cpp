@@ -325,6 +325,13 @@ private slots:
         QVERIFY(!m.StopRequested);
         QCOMPARE(QDir(m_dir.path()).entryList({".dudavavo-*"}, QDir::Files | QDir::Hidden).size(), 0);
 
+        // A name with initials still gets its extension.
+        Prompts().FileNames = {m_dir.filePath(QStringLiteral("Іваненко І.І"))};
+        m.acExportPdf->trigger();
+        QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("Іваненко І.І.pdf"))));
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("Іваненко І.І"))));
+        QVERIFY(Prompts().Messages.empty());
+
         Prompts().FileNames = {m_dir.filePath("missing/dir/x.pdf")};
         m.acExportPdf->trigger();
         QCOMPARE(int(Prompts().Messages.size()), 1);
