@@ -244,7 +244,8 @@ bool TMainF::DownloadUpdate(const QString& url, const QString& fileName)
     lblDownloadDetailes->clear();
     lblDownloadDetailes->show();
 
-    const bool fetched = DownloadFile(*HttpClient, url, fileName);
+    QString writeError;
+    const bool fetched = DownloadFile(*HttpClient, url, fileName, -1, &writeError);
     result = fetched && !StopRequested;
     if (StopRequested) {
         Prompt().Message(this, QStringLiteral("Завантаження зупинено"), TPrompt::Icon::Warning);
@@ -254,8 +255,11 @@ bool TMainF::DownloadUpdate(const QString& url, const QString& fileName)
             QFile::remove(fileName);
         }
     } else if (!result) {
-        Prompt().Message(this, QStringLiteral("Не вдалося скачати нову версію програми"),
-                         TPrompt::Icon::Error);
+        QString text = QStringLiteral("Не вдалося скачати нову версію програми");
+        if (!writeError.isEmpty()) {
+            text += QStringLiteral("\n\n") + writeError;
+        }
+        Prompt().Message(this, text, TPrompt::Icon::Error);
     }
     return result;
 }

@@ -23,6 +23,8 @@ public:
     // The device to write to between Open() and Commit().
     QIODevice& Device() { return m_file; }
     bool Write(const QByteArray& data);
+    // True once a write to Device() has failed.
+    bool Failed() const { return m_failed || m_file.error() != QFileDevice::NoError; }
     // Flushes, checks every write and renames over the target; on failure the
     // new text is thrown away and the old file is left.
     bool Commit(QString& error);

@@ -112,7 +112,8 @@ void THttpClient::Disconnect()
     }
 }
 
-bool DownloadFile(THttpClient& client, const QString& url, const QString& fileName, qint64 maxBytes)
+bool DownloadFile(THttpClient& client, const QString& url, const QString& fileName, qint64 maxBytes,
+                  QString* writeError)
 {
     if (fileName.isEmpty()) {
         return false;
@@ -120,14 +121,26 @@ bool DownloadFile(THttpClient& client, const QString& url, const QString& fileNa
     // A full disk shows only when the buffered body is flushed; the commit checks it.
     TAtomicFile file(fileName);
     QString error;
-    if (!file.Open(error)) {
+    const auto failed = [&] {
+        if (writeError) {
+            *writeError = error;
+        }
         return false;
+    };
+    if (!file.Open(error)) {
+        return failed();
     }
     if (!client.Get(QUrl(url), file.Device(), nullptr, maxBytes)) {
+        // A write that failed on the way ends the transfer too: say which it was.
+        if (file.Failed()) {
+            error = file.WriteError();
+            file.Cancel();
+            return failed();
+        }
         file.Cancel();
         return false;
     }
-    return file.Commit(error);
+    return file.Commit(error) || failed();
 }
 
 } // namespace dudavavo

@@ -44,7 +44,9 @@ private:
 // Fetches url into fileName. The body goes into a temporary file beside it
 // that replaces the file only once complete and every write checked, so a
 // failed or stopped transfer or a full disk leaves an existing file as it was
-// and no partial file behind.
-bool DownloadFile(THttpClient& client, const QString& url, const QString& fileName, qint64 maxBytes = -1);
+// and no partial file behind. When the file could not be written, writeError
+// says why (a sentence for the user naming the file).
+bool DownloadFile(THttpClient& client, const QString& url, const QString& fileName, qint64 maxBytes = -1,
+                  QString* writeError = nullptr);
 
 } // namespace dudavavo

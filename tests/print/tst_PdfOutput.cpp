@@ -194,7 +194,10 @@ private slots:
         const QByteArray before = ReadAll(sheet);
         auto main = Window(sheet);
         QCOMPARE(main->ImportedSheetFile, sheet);
-        Prompts().FileNames = {sheet};
+        // The dialog gives every name its ".pdf", so the sheet can only be met under another name.
+        const QString link = dir.filePath("відомість.pdf");
+        QVERIFY(QFile::link(sheet, link));
+        Prompts().FileNames = {link};
         main->acExportPdf->trigger();
         QCOMPARE(int(Prompts().Messages.size()), 1);
         QVERIFY2(Prompts().Messages[0].text.contains(QStringLiteral("файл відомості")),
@@ -238,8 +241,11 @@ private slots:
         QVERIFY(WriteAll(file, old));
         disk.Fill();
         THttpClient client;
-        QVERIFY(!DownloadFile(client, server.BaseUrl() + "setup.deb", file));
+        QString error;
+        QVERIFY(!DownloadFile(client, server.BaseUrl() + "setup.deb", file, -1, &error));
         QCOMPARE(ReadAll(file), old);
+        QVERIFY2(error.contains(QStringLiteral("недостатньо місця")) && error.contains(file),
+                 qPrintable(error + " / " + file));
         QCOMPARE(Leftovers(disk.Path(), QStringLiteral("setup.deb")), QStringList());
         // With room again the same download succeeds.
         disk.Free();
