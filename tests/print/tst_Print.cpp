@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -77,12 +78,13 @@ struct TRun {
     QString err;
 };
 
-TRun RunProgram(const QStringList& args)
+TRun RunProgram(const QStringList& args, const QString& dataHome = QString())
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), QDir::tempPath() + QStringLiteral("/dudavavo-cli-test-data"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"),
+               dataHome.isEmpty() ? QDir::tempPath() + QStringLiteral("/dudavavo-cli-test-data") : dataHome);
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(DUDAVAVO_EXE), args);
     p.waitForFinished(60000);
@@ -356,6 +358,11 @@ private slots:
         QTest::newRow("missing layout")
             << QStringList{"--export-pdf", out, "--layout", "/nowhere/a.blf", Fixture("group.xls")} << 1
             << "/nowhere/a.blf";
+        const QString empty = QDir::tempPath() + "/dudavavo-cli-empty.blf";
+        QFile(empty).open(QIODevice::WriteOnly);
+        QTest::newRow("empty layout")
+            << QStringList{"--export-pdf", out, "--layout", empty, Fixture("group.xls")} << 1
+            << QStringLiteral("не є файлом макета");
         QTest::newRow("version") << QStringList{"--version"} << 0 << "Dudavavo 3.1.0.0";
         QTest::newRow("help") << QStringList{"--help"} << 0 << "--export-pdf OUT.pdf";
     }
@@ -370,6 +377,43 @@ private slots:
         QVERIFY2((run.out + run.err).contains(message), qPrintable(run.out + run.err));
         if (code != 0) {
             QVERIFY(!QFile::exists(QDir::tempPath() + "/dudavavo-cli-out.pdf"));
+        }
+    }
+
+    // Supplements without the school's data would be wrong: a settings file that
+    // cannot be read stops the export, and a damaged one is also noted for the window.
+    void commandLineWithBadSettings_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("damaged") << "damaged" << QStringLiteral("пошкоджено");
+        QTest::newRow("unreadable") << "folder" << QStringLiteral("не вдалося прочитати");
+    }
+    void commandLineWithBadSettings()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QTemporaryDir home;
+        const QString folder = home.filePath("Rividire");
+        QVERIFY(QDir().mkpath(folder));
+        const QString settings = folder + "/common.dat";
+        if (kind == "damaged") {
+            QFile f(settings);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("rubbish");
+        } else {
+            QVERIFY(QDir().mkdir(settings));
+        }
+        const QString pdf = m_dir.filePath("settings.pdf");
+        const TRun run = RunProgram({"--export-pdf", pdf, Fixture("group.xls")}, home.path());
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(message) && run.err.contains("common.dat"), qPrintable(run.err));
+        QVERIFY(!QFile::exists(pdf));
+        if (kind == "damaged") {
+            QVERIFY(QFile::exists(settings + ".damaged"));
+            QVERIFY(QFile::exists(settings + ".aside")); // the window tells it at its next start
+        } else {
+            QVERIFY(QFileInfo(settings).isDir());
         }
     }
 
