@@ -363,6 +363,8 @@ QToolButton* TMainF::LargeButton(QAction* action, QWidget* parent)
     button->setDefaultAction(action);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setIconSize(QSize(32, 32));
+    // Full page height: the style then puts every icon at the top, in one row whatever the caption.
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     button->setAutoRaise(true);
     button->setMinimumWidth(72);
     // Long captions break under the icon, as on a ribbon; the action's own text stays one line for menus.
@@ -427,6 +429,7 @@ void TMainF::CreateRibbon()
     cbBlankAppearance = new QCheckBox(tshMaket);
     cbBlankAppearance->setObjectName(QStringLiteral("cbBlankAppearance"));
     BindCheckBox(cbBlankAppearance, acBlankAppearance);
+    cbBlankAppearance->setIcon(acBlankAppearance->icon());
     maket->addWidget(cbBlankAppearance);
     maket->addWidget(Divider(tshMaket));
     auto* undo = new QToolButton(tshMaket);
@@ -435,7 +438,7 @@ void TMainF::CreateRibbon()
     undo->setToolButtonStyle(Qt::ToolButtonIconOnly);
     undo->setIconSize(QSize(32, 32));
     undo->setAutoRaise(true);
-    maket->addWidget(undo);
+    maket->addWidget(undo, 0, Qt::AlignTop); // its icon in the row of the others
     maket->addWidget(LargeButton(acOpenBlank, tshMaket));
     maket->addWidget(LargeButton(acSaveBlankSettings, tshMaket));
     maket->addWidget(LargeButton(acRestoreDefaultBlank, tshMaket));
