@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -41,6 +42,12 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+// Q_INIT_RESOURCE must not be used inside a namespace.
+static void InitRibbonIcons()
+{
+    Q_INIT_RESOURCE(icons);
+}
 
 namespace dudavavo {
 
@@ -173,62 +180,66 @@ void TMainF::SetHint(QObject* target, const QString& hint)
 
 void TMainF::CreateActions()
 {
-    const auto icon = [this](QStyle::StandardPixmap sp) { return style()->standardIcon(sp); };
+    ::InitRibbonIcons();
+    const auto icon = [](const char* name) {
+        return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
+    };
 
     acSharedData = NewAction("acSharedData", QStringLiteral("Спільні дані..."),
                              QStringLiteral("<b>Редагування загальних для всіх випускників даних...</b>"));
-    acSharedData->setIcon(icon(QStyle::SP_FileDialogDetailedView));
+    acSharedData->setIcon(icon("shared-data"));
     acOpenTemplate = NewAction(
         "acOpenTemplate", QStringLiteral("Створити оціночну відомість..."),
         QStringLiteral("<b>Створення оціночної відомості...</b><p><p>Відкрити шаблон Excel для введення "
                        "даних.<br>Саме цю оціночну відомость слід импортувати до програми."),
         QKeySequence(Qt::CTRL | Qt::Key_N));
-    acOpenTemplate->setIcon(icon(QStyle::SP_FileIcon));
+    acOpenTemplate->setIcon(icon("create-sheet"));
     acImportFromExcel = NewAction(
         "acImportFromExcel", QStringLiteral("Імпортувати оціночну відомість..."),
         QStringLiteral(
             "<b>Імпорт даних з оціночної відомості MS Excel... (Ctrl+O)</b><p><p>Імпортувати дані з "
             "оціночної відомості,<br>що створена з наданого шаблону"),
         QKeySequence(Qt::CTRL | Qt::Key_O));
-    acImportFromExcel->setIcon(icon(QStyle::SP_DialogOpenButton));
+    acImportFromExcel->setIcon(icon("import-sheet"));
     acBlankSettings = NewAction(
         "acBlankSettings", QStringLiteral("Налаштувати макет бланку..."),
         QStringLiteral(
             "<b>Відкриття діалогового вікна для налаштування макету бланку...</b><p><p>У цьому вікні "
             "також можна зберегти налаштування до файлу<br>або завантажити попередньо збережені "
             "налаштування"));
-    acBlankSettings->setIcon(icon(QStyle::SP_FileDialogContentsView));
+    acBlankSettings->setIcon(icon("layout-settings"));
     acBlankAppearance =
         NewAction("acBlankAppearance", QStringLiteral("Показати бланк"),
                   QStringLiteral("<b>Показати / Сховати бланк додатку</b><p><p>Бланк показано "
                                  "сірим кольором тільки на попередньому перегляді.<br>На принтер "
                                  "він не виводиться."));
+    acBlankAppearance->setIcon(icon("show-blank"));
     acBlankAppearance->setCheckable(true);
     acBlankAppearance->setChecked(true);
     acUndo = NewAction("acUndo", QStringLiteral("Скасувати"),
                        QStringLiteral("Скасувати останню зміну макета"), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    acUndo->setIcon(icon(QStyle::SP_ArrowBack));
+    acUndo->setIcon(icon("undo"));
     acOpenBlank =
         NewAction("acOpenBlank", QStringLiteral("Відкрити макет..."),
                   QStringLiteral("<b>Відкрити макет...</b><p><p>Відкриття раніш збереженого макету бланка"));
-    acOpenBlank->setIcon(icon(QStyle::SP_DialogOpenButton));
+    acOpenBlank->setIcon(icon("open-layout"));
     acSaveBlankSettings =
         NewAction("acSaveBlankSettings", QStringLiteral("Зберегти зміни макету"),
                   QStringLiteral("Зберегти зміни макету"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    acSaveBlankSettings->setIcon(icon(QStyle::SP_DialogSaveButton));
+    acSaveBlankSettings->setIcon(icon("save-layout"));
     acRestoreDefaultBlank =
         NewAction("acRestoreDefaultBlank", QStringLiteral("Відновити налаштування макету за замовчуванням"),
                   QStringLiteral("Відновити налаштування макету за замовчуванням"));
-    acRestoreDefaultBlank->setIcon(icon(QStyle::SP_BrowserReload));
+    acRestoreDefaultBlank->setIcon(icon("restore-layout"));
     acFonts = NewAction("acFonts", QStringLiteral("Шрифти..."),
                         QStringLiteral("<b>Шрифти...</b><p><p>Вибір шрифтів для окремих частин додатку.<br>"
                                        "Наприклад, задовга назва навчального закладу вміститься у бланк<br>"
                                        "лише вужчим або меншим шрифтом."));
-    acFonts->setIcon(icon(QStyle::SP_FileDialogListView));
+    acFonts->setIcon(icon("fonts"));
     acPrint =
         NewAction("acPrint", QStringLiteral("Друк на поточний принтер"),
                   QStringLiteral("Виведення <b>на поточний</b> принтер"), QKeySequence(Qt::CTRL | Qt::Key_P));
-    acPrint->setIcon(icon(QStyle::SP_DialogApplyButton));
+    acPrint->setIcon(icon("print"));
     acSelectPrinter = NewAction(
         "acSelectPrinter", QStringLiteral("Друк із вибором принтера..."),
         QStringLiteral(
@@ -236,7 +247,7 @@ void TMainF::CreateActions()
             "із друком)<br>можна змінити налаштування принтера.<p><p><u><b>Зверніть увагу</b>, що "
             "налаштування принтера<br>вкрай небажано змінювати, якщо із друком все гаразд!</u>"),
         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
-    acSelectPrinter->setIcon(icon(QStyle::SP_ComputerIcon));
+    acSelectPrinter->setIcon(icon("select-printer"));
     acShowPartialPrintPanel = NewAction(
         "acShowPartialPrintPanel", QStringLiteral("Частковий друк..."),
         QStringLiteral(
@@ -244,7 +255,7 @@ void TMainF::CreateActions()
             "дає змогу додрукувати якусь частину пізніше.<br>Зверніть увагу, що ці опції <u>не "
             "зберігаються</u> після закриття програми"));
     acShowPartialPrintPanel->setCheckable(true);
-    acShowPartialPrintPanel->setIcon(icon(QStyle::SP_FileDialogDetailedView));
+    acShowPartialPrintPanel->setIcon(icon("partial-print"));
 
     const auto printSwitch = [this](const char* name, const QString& caption, const QString& hint) {
         QAction* a = NewAction(name, caption, hint);
@@ -279,14 +290,14 @@ void TMainF::CreateActions()
         NewAction("acHelp", QStringLiteral("Допомога..."),
                   QStringLiteral("<b>Довідка в Інтернеті...</b><p><p>Перехід до довідкового розділу<br>на "
                                  "сайті програми."));
-    acHelp->setIcon(icon(QStyle::SP_DialogHelpButton));
+    acHelp->setIcon(icon("help"));
     acCheckUpdate = NewAction("acCheckUpdate", QStringLiteral("Перевірити доступні оновлення зараз..."),
                               QStringLiteral("Перевірити наявність нової версії зараз!<p>Необхідно активне "
                                              "підключення до Інтернету"));
-    acCheckUpdate->setIcon(icon(QStyle::SP_BrowserReload));
+    acCheckUpdate->setIcon(icon("check-updates"));
     acShowAbout =
         NewAction("acShowAbout", QStringLiteral("Про програму..."), QStringLiteral("Про програму..."));
-    acShowAbout->setIcon(icon(QStyle::SP_MessageBoxInformation));
+    acShowAbout->setIcon(icon("about"));
 
     // A command whose part of the program is not built yet is there but cannot be run.
     for (QAction* a : std::as_const(ActionList32)) {
@@ -327,7 +338,7 @@ void TMainF::CreateMenus()
     MainMenu->addSeparator();
     mExit = MainMenu->addAction(QStringLiteral("Вихід"));
     mExit->setObjectName(QStringLiteral("mExit"));
-    mExit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    mExit->setIcon(QIcon(QStringLiteral(":/icons/exit.svg")));
     connect(mExit, &QAction::triggered, this, &QWidget::close);
 
     MainPopupMenu = new QMenu(this);
@@ -352,6 +363,8 @@ QToolButton* TMainF::LargeButton(QAction* action, QWidget* parent)
     button->setDefaultAction(action);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setIconSize(QSize(32, 32));
+    // Full page height: the style then puts every icon at the top, in one row whatever the caption.
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     button->setAutoRaise(true);
     button->setMinimumWidth(72);
     // Long captions break under the icon, as on a ribbon; the action's own text stays one line for menus.
@@ -416,6 +429,7 @@ void TMainF::CreateRibbon()
     cbBlankAppearance = new QCheckBox(tshMaket);
     cbBlankAppearance->setObjectName(QStringLiteral("cbBlankAppearance"));
     BindCheckBox(cbBlankAppearance, acBlankAppearance);
+    cbBlankAppearance->setIcon(acBlankAppearance->icon());
     maket->addWidget(cbBlankAppearance);
     maket->addWidget(Divider(tshMaket));
     auto* undo = new QToolButton(tshMaket);
@@ -424,7 +438,7 @@ void TMainF::CreateRibbon()
     undo->setToolButtonStyle(Qt::ToolButtonIconOnly);
     undo->setIconSize(QSize(32, 32));
     undo->setAutoRaise(true);
-    maket->addWidget(undo);
+    maket->addWidget(undo, 0, Qt::AlignTop); // its icon in the row of the others
     maket->addWidget(LargeButton(acOpenBlank, tshMaket));
     maket->addWidget(LargeButton(acSaveBlankSettings, tshMaket));
     maket->addWidget(LargeButton(acRestoreDefaultBlank, tshMaket));

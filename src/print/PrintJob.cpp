@@ -13,13 +13,13 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
-#include <QStyle>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QToolButton>
@@ -51,12 +51,12 @@ void TMainF::CreatePrintCommands()
     SetHint(acExportPdf,
             QStringLiteral("<b>Зберегти додаток у PDF...</b><p><p>Додаток виділеного випускника — "
                            "сторінка розміру бланка,<br>кожен напис на своєму місці в міліметрах."));
-    acExportPdf->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    acExportPdf->setIcon(QIcon(QStringLiteral(":/icons/save-pdf.svg")));
     acExportAllPdf = new QAction(QStringLiteral("Зберегти всі додатки у PDF..."), this);
     acExportAllPdf->setObjectName(QStringLiteral("acExportAllPdf"));
     SetHint(acExportAllPdf, QStringLiteral("<b>Зберегти всі додатки у PDF...</b><p><p>По сторінці на кожного "
                                            "випускника списку, у порядку відомості."));
-    acExportAllPdf->setIcon(style()->standardIcon(QStyle::SP_DriveFDIcon));
+    acExportAllPdf->setIcon(QIcon(QStringLiteral(":/icons/save-all-pdf.svg")));
     for (QAction* a : {acPrint, acSelectPrinter, acExportPdf, acExportAllPdf}) {
         a->setEnabled(false); // until a sheet is imported
     }
