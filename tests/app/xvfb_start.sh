@@ -5,7 +5,16 @@
 set -u
 exe=$1
 if [ "${2:-}" != "--inside" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$exe" --inside
+    # xvfb-run -a can race another X server starting at the same moment; a
+    # server that did not start is tried again, a failure of the program is not.
+    for attempt in 1 2 3; do
+        xvfb-run -a -e /dev/stderr -s "-screen 0 1280x800x24" bash "$0" "$exe" --inside
+        rc=$?
+        [ $rc -ne 1 ] && exit $rc
+        echo "(the virtual display did not start, attempt $attempt)" >&2
+        sleep 1
+    done
+    exit 1
 fi
 export XDG_DATA_HOME=$(mktemp -d)
 trap 'rm -rf "$XDG_DATA_HOME"' EXIT
@@ -17,18 +26,18 @@ for _ in $(seq 1 50); do
     if xwininfo -root -tree 2>/dev/null | grep -qF "$caption"; then
         sleep 1
         if kill -0 $pid 2>/dev/null; then
-            [ -d "$XDG_DATA_HOME/Rividire" ] || { echo "FAIL: data folder not created"; kill $pid; exit 1; }
+            [ -d "$XDG_DATA_HOME/Rividire" ] || { echo "FAIL: data folder not created"; kill $pid; exit 3; }
             kill $pid
             wait $pid 2>/dev/null
             echo "PASS xvfb_start"
             exit 0
         fi
         echo "FAIL: the program ended after showing its window"
-        exit 1
+        exit 3
     fi
-    kill -0 $pid 2>/dev/null || { echo "FAIL: the program ended before showing its window"; exit 1; }
+    kill -0 $pid 2>/dev/null || { echo "FAIL: the program ended before showing its window"; exit 3; }
 done
 echo "FAIL: no window with the caption: $caption"
 xwininfo -root -tree
 kill $pid
-exit 1
+exit 3
