@@ -20,35 +20,6 @@ using namespace dudavavo::test;
 
 namespace {
 
-QString Example()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../Приклад відомості.xls");
-}
-
-const TPdfWord* Word(const QList<TPdfWord>& words, const QString& text)
-{
-    for (const TPdfWord& w : words) {
-        if (w.Text == text && w.Page == 1) {
-            return &w;
-        }
-    }
-    return nullptr;
-}
-
-// Left edge and bottom of a word, in mm from the paper's corner, within 0.2 mm.
-bool At(const TPdfWord* w, double xMm, double bottomMm, QString& why)
-{
-    if (!w) {
-        why = "word not found";
-        return false;
-    }
-    const double x = w->XMin / PtPerMm;
-    const double y = w->YMax / PtPerMm;
-    why = QString("at %1, %2 mm").arg(x).arg(y);
-    qInfo("%s", qPrintable(why));
-    return qAbs(x - xMm) < 0.2 && qAbs(y - bottomMm) < 0.2;
-}
-
 const char Blanks[] = "blanks";     // takes any size
 const char Office[] = "office";     // A4 only
 const char A5[] = "a5";             // A4 and A5
@@ -114,7 +85,7 @@ private slots:
         m_main = std::make_unique<TMainF>();
         m_main->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-        m_main->ImportSheet(Example());
+        m_main->ImportSheet(ExampleSheet());
         QVERIFY(m_main->acPrint->isEnabled());
         m_main->SharedData.School1 = QStringLiteral("Державному ліцеї");
         m_main->SharedData.School2 = QStringLiteral("ресторанного сервісу");
@@ -144,9 +115,9 @@ private slots:
                  qPrintable(QString("%1 x %2 pt").arg(page.width()).arg(page.height())));
         const QList<TPdfWord> words = PdfWords(out);
         QString why;
-        QVERIFY2(At(Word(words, "ВА"), 31, 22, why), qPrintable(why));
-        QVERIFY2(At(Word(words, "123450"), 48, 22, why), qPrintable(why));
-        QVERIFY2(At(Word(words, "0001"), 161, 137, why), qPrintable(why));
+        QVERIFY2(PdfWordAt(FindPdfWord(words, "ВА"), 31, 22, why), qPrintable(why));
+        QVERIFY2(PdfWordAt(FindPdfWord(words, "123450"), 48, 22, why), qPrintable(why));
+        QVERIFY2(PdfWordAt(FindPdfWord(words, "0001"), 161, 137, why), qPrintable(why));
         QCOMPARE(m_main->SelectedPupil(), 1); // printed: the next graduate
         QVERIFY(!m_main->DrawState.PrintMode);
     }
@@ -192,7 +163,7 @@ private slots:
                  Prompts().Messages.empty() ? "" : qPrintable(Prompts().Messages[0].text));
         QVERIFY(m_cups->WaitIdle(late));
         QCOMPARE(m_cups->CompletedJobs(late), 1);
-        QVERIFY(Word(PdfWords(m_cups->OutputFile(late)), "0003"));
+        QVERIFY(FindPdfWord(PdfWords(m_cups->OutputFile(late)), "0003"));
         QVERIFY(!QFile::exists(m_cups->OutputFile(Blanks)));
         QCOMPARE(m_main->SelectedPupil(), 3);
     }

@@ -23,16 +23,6 @@ using namespace dudavavo::test;
 
 namespace {
 
-QString Example()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../Приклад відомості.xls");
-}
-
-QString Fixture(const QString& name)
-{
-    return QStringLiteral(DUDAVAVO_FIXTURES "/") + name;
-}
-
 QByteArray ReadAll(const QString& path)
 {
     QFile f(path);
@@ -54,25 +44,6 @@ QStringList Leftovers(const QString& dir, const QString& keep)
     return names;
 }
 
-struct TRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-TRun RunProgram(const QStringList& args)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), QDir::tempPath() + QStringLiteral("/dudavavo-cli-test-data"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(DUDAVAVO_EXE), args);
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
 const QByteArray OldPdf = QByteArray("%PDF-1.4\n% the supplements saved last time\n").repeated(50);
 
 } // namespace
@@ -86,7 +57,7 @@ private:
     TScriptedPrompt& Prompts() { return **m_prompt; }
 
     // A window with the example sheet (or another) imported.
-    std::unique_ptr<TMainF> Window(const QString& sheet = Example())
+    std::unique_ptr<TMainF> Window(const QString& sheet = ExampleSheet())
     {
         auto main = std::make_unique<TMainF>();
         main->show();
@@ -137,7 +108,8 @@ private slots:
             QCOMPARE(Prompts().Messages[0].icon, TPrompt::Icon::Error);
             said = Prompts().Messages[0].text;
         } else {
-            const TRun run = RunProgram({"--export-pdf", pdf, Fixture("group.ods")});
+            const TRun run =
+                RunProgram(QStringLiteral(DUDAVAVO_EXE), {"--export-pdf", pdf, FixturePath("group.ods")});
             QCOMPARE(run.code, 1);
             QVERIFY2(!run.out.contains(QStringLiteral("written")), qPrintable(run.out));
             said = run.err;
@@ -168,7 +140,7 @@ private slots:
         QFETCH(QString, says);
         QTemporaryDir dir;
         const QString sheet = dir.filePath("group.ods");
-        QVERIFY(QFile::copy(Fixture("group.ods"), sheet));
+        QVERIFY(QFile::copy(FixturePath("group.ods"), sheet));
         QVERIFY(QDir(dir.path()).mkdir("sub"));
         QVERIFY(QFile::link(sheet, dir.filePath("link.pdf")));
         const QString readOnly = dir.filePath("readonly.pdf");
@@ -177,7 +149,7 @@ private slots:
         const QByteArray sheetBytes = ReadAll(sheet);
 
         const QString out = dir.filePath(target);
-        const TRun run = RunProgram({"--export-pdf", out, sheet});
+        const TRun run = RunProgram(QStringLiteral(DUDAVAVO_EXE), {"--export-pdf", out, sheet});
         QCOMPARE(run.code, 1);
         QVERIFY2(run.err.contains(says) && !run.out.contains("written"), qPrintable(run.err));
         QCOMPARE(ReadAll(sheet), sheetBytes);
@@ -190,7 +162,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString sheet = dir.filePath("відомість.xls");
-        QVERIFY(QFile::copy(Example(), sheet));
+        QVERIFY(QFile::copy(ExampleSheet(), sheet));
         const QByteArray before = ReadAll(sheet);
         auto main = Window(sheet);
         QCOMPARE(main->ImportedSheetFile, sheet);
@@ -219,7 +191,8 @@ private slots:
         QTemporaryDir dir;
         const QString pdf = dir.filePath("new.pdf");
         const mode_t previous = umask(mode_t(mask));
-        const TRun run = RunProgram({"--export-pdf", pdf, Fixture("group.ods")});
+        const TRun run =
+            RunProgram(QStringLiteral(DUDAVAVO_EXE), {"--export-pdf", pdf, FixturePath("group.ods")});
         umask(previous);
         QVERIFY2(run.code == 0, qPrintable(run.err));
         struct stat st {};

@@ -27,69 +27,16 @@ using namespace dudavavo::test;
 
 namespace {
 
-QString Example()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../Приклад відомості.xls");
-}
-
-QString Fixture(const QString& name)
-{
-    return QStringLiteral(DUDAVAVO_FIXTURES "/") + name;
-}
-
-const TPdfWord* Word(const QList<TPdfWord>& words, const QString& text, int page = 1)
-{
-    for (const TPdfWord& w : words) {
-        if (w.Text == text && w.Page == page) {
-            return &w;
-        }
-    }
-    return nullptr;
-}
-
-// Left edge and bottom of a word, in mm from the paper's corner.
-bool At(const TPdfWord* w, double xMm, double bottomMm, QString& why)
-{
-    if (!w) {
-        why = "word not found";
-        return false;
-    }
-    const double x = w->XMin / PtPerMm;
-    const double y = w->YMax / PtPerMm;
-    why = QString("at %1, %2 mm").arg(x).arg(y);
-    return qAbs(x - xMm) < 0.2 && qAbs(y - bottomMm) < 0.2;
-}
-
 // Whether any word with this text lies at the position (texts may repeat on a page).
 bool AnyAt(const QList<TPdfWord>& words, const QString& text, double xMm, double bottomMm, QString& why)
 {
     why = "word not found";
     for (const TPdfWord& w : words) {
-        if (w.Text == text && w.Page == 1 && At(&w, xMm, bottomMm, why)) {
+        if (w.Text == text && w.Page == 1 && PdfWordAt(&w, xMm, bottomMm, why)) {
             return true;
         }
     }
     return false;
-}
-
-struct TRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-TRun RunProgram(const QStringList& args, const QString& dataHome = QString())
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"),
-               dataHome.isEmpty() ? QDir::tempPath() + QStringLiteral("/dudavavo-cli-test-data") : dataHome);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(DUDAVAVO_EXE), args);
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
 }
 
 } // namespace
@@ -122,7 +69,7 @@ private slots:
         m_main->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
         QVERIFY(!m_main->acPrint->isEnabled());
-        m_main->ImportSheet(Example());
+        m_main->ImportSheet(ExampleSheet());
         QVERIFY(m_main->acPrint->isEnabled() && m_main->acSelectPrinter->isEnabled());
         m_main->SharedData.School1 = QStringLiteral("Державному ліцеї");
         m_main->SharedData.School2 = QStringLiteral("ресторанного сервісу");
@@ -163,23 +110,23 @@ private slots:
                  qPrintable(QString("%1 x %2 pt").arg(page.width()).arg(page.height())));
         const QList<TPdfWord> words = PdfWords(pdf);
         QString why;
-        QVERIFY2(At(Word(words, "ВА"), 31, 22, why), qPrintable(why));
-        QVERIFY2(At(Word(words, "123450"), 48, 22, why), qPrintable(why));
-        QVERIFY2(At(Word(words, "0001"), 161, 137, why), qPrintable(why));
+        QVERIFY2(PdfWordAt(FindPdfWord(words, "ВА"), 31, 22, why), qPrintable(why));
+        QVERIFY2(PdfWordAt(FindPdfWord(words, "123450"), 48, 22, why), qPrintable(why));
+        QVERIFY2(PdfWordAt(FindPdfWord(words, "0001"), 161, 137, why), qPrintable(why));
         // One item of every group, each at its layout position.
-        QVERIFY2(At(Word(words, "вересня"), 47, 45, why), qPrintable(why));
-        QVERIFY2(At(Word(words, "Кухар;"), 32, 69, why), qPrintable(why));
-        QVERIFY2(At(Word(words, "кухар"), 160, 79, why), qPrintable(why));
-        QVERIFY2(At(Word(words, "кондитер"), 120, 79 + 14.0 / 3, why), qPrintable(why));
-        QVERIFY2(At(Word(words, "Петренко"), 179, 103, why), qPrintable(why));
-        QVERIFY2(At(Word(words, "липня"), 137, 130, why), qPrintable(why));
-        QVERIFY2(At(Word(words, "Українська"), 8, 99, why), qPrintable(why));
+        QVERIFY2(PdfWordAt(FindPdfWord(words, "вересня"), 47, 45, why), qPrintable(why));
+        QVERIFY2(PdfWordAt(FindPdfWord(words, "Кухар;"), 32, 69, why), qPrintable(why));
+        QVERIFY2(PdfWordAt(FindPdfWord(words, "кухар"), 160, 79, why), qPrintable(why));
+        QVERIFY2(PdfWordAt(FindPdfWord(words, "кондитер"), 120, 79 + 14.0 / 3, why), qPrintable(why));
+        QVERIFY2(PdfWordAt(FindPdfWord(words, "Петренко"), 179, 103, why), qPrintable(why));
+        QVERIFY2(PdfWordAt(FindPdfWord(words, "липня"), 137, 130, why), qPrintable(why));
+        QVERIFY2(PdfWordAt(FindPdfWord(words, "Українська"), 8, 99, why), qPrintable(why));
         QVERIFY2(AnyAt(words, "десять", 72, 99, why), qPrintable(why));
-        QVERIFY2(At(Word(words, "лась"), 16, 45, why), qPrintable(why));
-        const TPdfWord* school = Word(words, "Державному");
+        QVERIFY2(PdfWordAt(FindPdfWord(words, "лась"), 16, 45, why), qPrintable(why));
+        const TPdfWord* school = FindPdfWord(words, "Державному");
         QVERIFY(school);
         QVERIFY(qAbs(school->YMax / PtPerMm - 57) < 0.2);
-        const TPdfWord* surname = Word(words, "Коваленко");
+        const TPdfWord* surname = FindPdfWord(words, "Коваленко");
         QVERIFY(surname);
         QVERIFY(qAbs((surname->XMin + surname->XMax) / 2 / PtPerMm - 53) < 0.2);
         QVERIFY(qAbs(surname->YMax / PtPerMm - 31) < 0.2);
@@ -263,9 +210,9 @@ private slots:
         Prompts().PrintTargets = {pdf};
         m.acSelectPrinter->trigger();
         const QList<TPdfWord> words = PdfWords(pdf);
-        QVERIFY(Word(words, "Державному"));
-        QVERIFY(!Word(words, "Коваленко"));
-        QVERIFY(!Word(words, "0001"));
+        QVERIFY(FindPdfWord(words, "Державному"));
+        QVERIFY(!FindPdfWord(words, "Коваленко"));
+        QVERIFY(!FindPdfWord(words, "0001"));
         QCOMPARE(m.SelectedPupil(), -1);
     }
 
@@ -315,7 +262,7 @@ private slots:
         Prompts().FileNames = {pdf};
         m.acExportAllPdf->trigger();
         QCOMPARE(PdfPageCount(pdf), 12);
-        QVERIFY(Word(PdfWords(pdf), "Гончаренко", 12)); // the last graduate on the last page
+        QVERIFY(FindPdfWord(PdfWords(pdf), "Гончаренко", 12)); // the last graduate on the last page
 
         // A stop pressed while it writes leaves no file behind.
         const QString stopped = m_dir.filePath("stopped.pdf");
@@ -352,16 +299,16 @@ private slots:
         QTest::newRow("missing sheet") << QStringList{"--export-pdf", out, "/nowhere/sheet.xls"} << 1
                                        << "/nowhere/sheet.xls: файл не знайдено";
         QTest::newRow("damaged sheet")
-            << QStringList{"--export-pdf", out, Fixture("bomb.xlsx")} << 1 << "bomb.xlsx";
+            << QStringList{"--export-pdf", out, FixturePath("bomb.xlsx")} << 1 << "bomb.xlsx";
         QTest::newRow("unwritable output")
-            << QStringList{"--export-pdf", "/nowhere/out.pdf", Fixture("group.xls")} << 1 << "/nowhere";
+            << QStringList{"--export-pdf", "/nowhere/out.pdf", FixturePath("group.xls")} << 1 << "/nowhere";
         QTest::newRow("missing layout")
-            << QStringList{"--export-pdf", out, "--layout", "/nowhere/a.blf", Fixture("group.xls")} << 1
+            << QStringList{"--export-pdf", out, "--layout", "/nowhere/a.blf", FixturePath("group.xls")} << 1
             << "/nowhere/a.blf";
         const QString empty = QDir::tempPath() + "/dudavavo-cli-empty.blf";
         QFile(empty).open(QIODevice::WriteOnly);
         QTest::newRow("empty layout")
-            << QStringList{"--export-pdf", out, "--layout", empty, Fixture("group.xls")} << 1
+            << QStringList{"--export-pdf", out, "--layout", empty, FixturePath("group.xls")} << 1
             << QStringLiteral("не є файлом макета");
         QTest::newRow("version") << QStringList{"--version"} << 0 << "Dudavavo 3.1.0.0";
         QTest::newRow("help") << QStringList{"--help"} << 0 << "--export-pdf OUT.pdf";
@@ -372,7 +319,7 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, message);
         QFile::remove(QDir::tempPath() + "/dudavavo-cli-out.pdf");
-        const TRun run = RunProgram(args);
+        const TRun run = RunProgram(QStringLiteral(DUDAVAVO_EXE), args);
         QCOMPARE(run.code, code);
         QVERIFY2((run.out + run.err).contains(message), qPrintable(run.out + run.err));
         if (code != 0) {
@@ -405,7 +352,8 @@ private slots:
             QVERIFY(QDir().mkdir(settings));
         }
         const QString pdf = m_dir.filePath("settings.pdf");
-        const TRun run = RunProgram({"--export-pdf", pdf, Fixture("group.xls")}, home.path());
+        const TRun run = RunProgram(QStringLiteral(DUDAVAVO_EXE),
+                                    {"--export-pdf", pdf, FixturePath("group.xls")}, home.path());
         QCOMPARE(run.code, 1);
         QVERIFY2(run.err.contains(message) && run.err.contains("common.dat"), qPrintable(run.err));
         QVERIFY(!QFile::exists(pdf));
@@ -429,20 +377,25 @@ private slots:
         ini.WriteString("CommonData", "IssueDate", "2025-07-03");
         QVERIFY(ini.Save(shared));
         const QString pdf = m_dir.filePath("cli.pdf");
-        const TRun run = RunProgram({"--export-pdf", pdf, "--layout", layout, "--shared-data", shared,
-                                     "--with-blank", Fixture("group.ods")});
+        const TRun run = RunProgram(QStringLiteral(DUDAVAVO_EXE),
+                                    {"--export-pdf", pdf, "--layout", layout, "--shared-data", shared,
+                                     "--with-blank", FixturePath("group.ods")});
         QVERIFY2(run.code == 0, qPrintable(run.err));
         QCOMPARE(PdfPageCount(pdf), 3);
         const QList<TPdfWord> words = PdfWords(pdf);
         QString why;
-        QVERIFY2(At(Word(words, "ВА"), 41, 22, why), qPrintable(why)); // the layout moved the series
-        QVERIFY(Word(words, "\"ліцеї\""));                             // carets are quotes
-        QVERIFY(Word(words, "липня"));                                 // the ISO issue date
-        QVERIFY(Word(words, "ДОДАТОК"));                               // the blank under the data
+        QVERIFY2(PdfWordAt(FindPdfWord(words, "ВА"), 41, 22, why),
+                 qPrintable(why));                // the layout moved the series
+        QVERIFY(FindPdfWord(words, "\"ліцеї\"")); // carets are quotes
+        QVERIFY(FindPdfWord(words, "липня"));     // the ISO issue date
+        QVERIFY(FindPdfWord(words, "ДОДАТОК"));   // the blank under the data
 
         // Page images of one supplement, with and without the blank, for people to look at.
         const QString plain = m_dir.filePath("plain.pdf");
-        QCOMPARE(RunProgram({"--export-pdf", plain, "--shared-data", shared, Example()}).code, 0);
+        QCOMPARE(RunProgram(QStringLiteral(DUDAVAVO_EXE),
+                            {"--export-pdf", plain, "--shared-data", shared, ExampleSheet()})
+                     .code,
+                 0);
         QProcess::execute("pdftoppm",
                           {"-r", "100", "-png", "-f", "1", "-l", "1", pdf, OutputDir() + "/cli-with-blank"});
         QProcess::execute("pdftoppm",

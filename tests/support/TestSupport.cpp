@@ -2,6 +2,7 @@
 
 #include "core/AppFolders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -144,6 +145,52 @@ QLocale CommaLocale()
 QLocale PointLocale()
 {
     return QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+const TPdfWord* FindPdfWord(const QList<TPdfWord>& words, const QString& text, int page)
+{
+    for (const TPdfWord& w : words) {
+        if (w.Text == text && w.Page == page) {
+            return &w;
+        }
+    }
+    return nullptr;
+}
+
+bool PdfWordAt(const TPdfWord* word, double xMm, double bottomMm, QString& why)
+{
+    if (!word) {
+        why = QStringLiteral("word not found");
+        return false;
+    }
+    const double x = word->XMin / PtPerMm;
+    const double y = word->YMax / PtPerMm;
+    why = QStringLiteral("at %1, %2 mm").arg(x).arg(y);
+    return qAbs(x - xMm) < 0.2 && qAbs(y - bottomMm) < 0.2;
+}
+
+QString ExampleSheet()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../Приклад відомості.xls");
+}
+
+QString FixturePath(const QString& name)
+{
+    return QStringLiteral(DUDAVAVO_FIXTURES "/") + name;
+}
+
+TRun RunProgram(const QString& exe, const QStringList& args, const QString& dataHome)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"),
+               dataHome.isEmpty() ? QDir::tempPath() + QStringLiteral("/dudavavo-cli-test-data") : dataHome);
+    p.setProcessEnvironment(env);
+    p.start(exe, args);
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 } // namespace dudavavo::test

@@ -71,5 +71,23 @@ QList<TPdfWord> PdfWords(const QString& pdf);
 // Page count and the first page's size in points.
 int PdfPageCount(const QString& pdf, QSizeF* pageSize = nullptr);
 constexpr double PtPerMm = 72.0 / 25.4;
+// The word with this text on the page, or null.
+const TPdfWord* FindPdfWord(const QList<TPdfWord>& words, const QString& text, int page = 1);
+// Whether the word's left edge and bottom lie within 0.2 mm of the position in
+// mm from the paper's corner; why says where it was found.
+bool PdfWordAt(const TPdfWord* word, double xMm, double bottomMm, QString& why);
+
+// The example sheet the build puts beside the program, and a committed fixture.
+QString ExampleSheet();
+QString FixturePath(const QString& name);
+
+// The program run from a script, without a display, with its data folder in
+// dataHome (a shared temporary one when empty).
+struct TRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+TRun RunProgram(const QString& exe, const QStringList& args, const QString& dataHome = QString());
 
 } // namespace dudavavo::test
