@@ -8,13 +8,16 @@ import os
 import sys
 import zipfile
 
+# Hostile fixtures that take a second to refuse would slow every mutation of them.
+SLOW = {"long-text.xlsx", "many-shared-strings.xlsx", "columns-past-int.ods"}
+
 src, out = sys.argv[1], sys.argv[2]
 for fmt in ("xls", "xlsx", "ods"):
     os.makedirs(os.path.join(out, fmt), exist_ok=True)
 for name in sorted(os.listdir(src)):
     path = os.path.join(src, name)
     fmt = os.path.splitext(name)[1].lstrip(".").lower()
-    if fmt not in ("xls", "xlsx", "ods") or os.path.getsize(path) > 200000:
+    if fmt not in ("xls", "xlsx", "ods") or os.path.getsize(path) > 200000 or name in SLOW:
         continue
     with open(path, "rb") as f:
         data = f.read()
