@@ -27,6 +27,9 @@ struct TImportLimits {
     static constexpr qsizetype MaxSharedStrings = 1000000;
     static constexpr qsizetype MaxSharedStringChars = 16 * 1024 * 1024;
 
+    // Sheets, relationships and number formats a workbook lists.
+    static constexpr int MaxWorkbookEntries = 65536;
+
     // XML parts: nesting of elements, attributes of one element, the bytes of one
     // run of text and of one tag, namespaces declared at once.
     static constexpr int MaxXmlDepth = 256;

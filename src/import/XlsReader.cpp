@@ -346,7 +346,7 @@ private:
                 quint16 id;
                 QString code;
                 if (s.U16v(id) && s.String(code, false)) {
-                    m_formats.insert(id, code);
+                    m_dateFormats.insert(id, IsDateFormatCode(code));
                 }
                 break;
             }
@@ -401,8 +401,8 @@ private:
             return false;
         }
         const quint16 fmt = m_xfFormats[xf];
-        const auto it = m_formats.constFind(fmt);
-        return it != m_formats.constEnd() ? IsDateFormatCode(*it) : IsBuiltinDateFormat(fmt);
+        const auto it = m_dateFormats.constFind(fmt);
+        return it != m_dateFormats.constEnd() ? *it : IsBuiltinDateFormat(fmt);
     }
 
     TCellValue NumberCell(double v, quint16 xf) const
@@ -546,7 +546,8 @@ private:
     bool m_date1904 = false;
     size_t m_activeTab = 0;
     std::vector<SheetInfo> m_sheets;
-    QHash<quint16, QString> m_formats;
+    // Whether each number format shows a date, decided once: a format may be long and many cells use it.
+    QHash<quint16, bool> m_dateFormats;
     std::vector<quint16> m_xfFormats;
     QStringList m_sst;
 };

@@ -245,6 +245,13 @@ QString TooDeep(const QString& part)
         .arg(TImportLimits::MaxXmlDepth);
 }
 
+QString TooManyEntries(const QString& part)
+{
+    return QStringLiteral("файл пошкоджено або створено навмисно (%1: понад %2 записів)")
+        .arg(part)
+        .arg(TImportLimits::MaxWorkbookEntries);
+}
+
 QString TooLongText(const QString& part)
 {
     return QStringLiteral("у частині %1 завеликий текст клітинки (понад %2 знаків)")
@@ -386,6 +393,10 @@ private:
                 const QString target = a.value(QLatin1String("Target")).toString();
                 const QString type = a.value(QLatin1String("Type")).toString();
                 const QString resolved = ResolvePart(part, target);
+                if (targets.size() >= TImportLimits::MaxWorkbookEntries) {
+                    error = TooManyEntries(relsPart);
+                    return false;
+                }
                 targets.insert(a.value(QLatin1String("Id")).toString(), resolved);
                 if (type.endsWith(QLatin1String("/sharedStrings"))) {
                     m_sharedStringsPart = resolved;
@@ -426,6 +437,10 @@ private:
                        a.hasAttribute(QLatin1String("activeTab"))) {
                 activeTab = a.value(QLatin1String("activeTab")).toInt();
             } else if (xml.name() == QLatin1String("sheet")) {
+                if (sheetIds.size() >= TImportLimits::MaxWorkbookEntries) {
+                    error = TooManyEntries(part);
+                    return false;
+                }
                 sheetIds << AttributeByLocalName(a, QLatin1String("id"), true).toString();
             }
         }
@@ -498,22 +513,26 @@ private:
             return false;
         }
         QXmlStreamReader xml(device.get());
-        QHash<int, QString> codes;
+        // Whether each number format shows a date, decided once: many styles may share a long one.
+        QHash<int, bool> dateCodes;
         bool inCellXfs = false;
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isStartElement()) {
                 const QXmlStreamAttributes a = xml.attributes();
                 if (xml.name() == QLatin1String("numFmt")) {
-                    codes.insert(a.value(QLatin1String("numFmtId")).toInt(),
-                                 a.value(QLatin1String("formatCode")).toString());
+                    if (dateCodes.size() >= TImportLimits::MaxWorkbookEntries) {
+                        error = TooManyEntries(part);
+                        return false;
+                    }
+                    dateCodes.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                                     IsDateFormatCode(a.value(QLatin1String("formatCode")).toString()));
                 } else if (xml.name() == QLatin1String("cellXfs")) {
                     inCellXfs = true;
                 } else if (inCellXfs && xml.name() == QLatin1String("xf")) {
                     const int id = a.value(QLatin1String("numFmtId")).toInt();
-                    const auto it = codes.constFind(id);
-                    m_dateStyles.push_back(it != codes.constEnd() ? IsDateFormatCode(*it)
-                                                                  : IsBuiltinDateFormat(id));
+                    const auto it = dateCodes.constFind(id);
+                    m_dateStyles.push_back(it != dateCodes.constEnd() ? *it : IsBuiltinDateFormat(id));
                 }
             } else if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs")) {
                 inCellXfs = false;

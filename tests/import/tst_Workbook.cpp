@@ -376,6 +376,8 @@ private slots:
                                          << "понад 300 предметів";
         QTest::newRow("20,000 graduates") << "many-graduates.ods"
                                           << "понад 10000 випускників";
+        QTest::newRow("100,000 sheets") << "many-sheets.xlsx"
+                                        << "xl/workbook.xml: понад 65536 записів";
     }
     void hostileFilesAreRefused()
     {
