@@ -10,6 +10,7 @@ build=build-fuzz
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DDUDAVAVO_FUZZ=ON -DDUDAVAVO_BUILD_TESTS=OFF -DDUDAVAVO_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --parallel 2 --target fuzz_xls fuzz_xlsx fuzz_ods
+rm -rf "$build/seeds"
 python3 fuzz/make_seeds.py tests/fixtures "$build/seeds"
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
