@@ -7,6 +7,9 @@ namespace {
 constexpr int SubjectRow = 2;
 constexpr int FirstPupilRow = 3;
 constexpr int FirstMarkColumn = 6;
+// One row and one column past the limits are read to tell a sheet that goes beyond them.
+static_assert(FirstPupilRow + TImportLimits::MaxPupils < TImportLimits::MaxReadRows);
+static_assert(FirstMarkColumn + TImportLimits::MaxSubjects < TImportLimits::MaxReadColumns);
 
 QString Text(const TExcelApp& app, int column, int row)
 {

@@ -18,6 +18,10 @@ struct TImportLimits {
     // The evaluation sheet: graduates (rows from row 3) and subjects (columns from F).
     static constexpr int MaxPupils = 10000;
     static constexpr int MaxSubjects = 300;
+    // Cells past these are never read (the last graduate's row and the last
+    // subject's column lie well inside), so a sheet keeps none of them.
+    static constexpr int MaxReadRows = MaxPupils + 100;
+    static constexpr int MaxReadColumns = MaxSubjects + 100;
 
     // The text of one cell, and of all cells of a sheet together (in characters).
     static constexpr qsizetype MaxCellChars = 32 * 1024;

@@ -7,8 +7,9 @@ bool TSheetData::Set(int column, int row, const TCellValue& value)
     if (column < 1 || column > MaxColumns || row < 1 || row > MaxRows) {
         return false;
     }
-    if (value.CellKind == TCellValue::Kind::Empty) {
-        return true; // an empty cell is what a missing one reads as
+    if (value.CellKind == TCellValue::Kind::Empty || column > TImportLimits::MaxReadColumns ||
+        row > TImportLimits::MaxReadRows) {
+        return true; // an empty cell is what a missing one reads as; those far out are never read
     }
     const quint64 key = Key(column, row);
     if (!m_cells.contains(key) && IsFull()) {

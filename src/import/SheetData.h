@@ -9,7 +9,8 @@ namespace dudavavo {
 
 // The cells of one worksheet, sparse, 1-based. A workbook reader fills it; the
 // number of cells and the text they hold are bounded so a hostile file cannot
-// take unbounded memory.
+// take unbounded memory, and cells past the rows and columns an evaluation
+// sheet can use are not kept.
 class TSheetData {
 public:
     static constexpr int MaxRows = 1048576;

@@ -885,7 +885,7 @@ bool ReadOdsTable(QXmlStreamReader& xml, TSheetData& sheet, QString& error)
             sheet.CellCount() + qsizetype(cells.size()) * rowRepeat > TSheetData::MaxCells) {
             return full();
         }
-        for (int r = 1; r <= rowRepeat && !cells.empty() && row + r <= TSheetData::MaxRows; ++r) {
+        for (int r = 1; r <= rowRepeat && !cells.empty() && row + r <= TImportLimits::MaxReadRows; ++r) {
             for (const auto& [c, v] : cells) {
                 if (!sheet.Set(c, row + r, v) && !sheet.LimitError().isEmpty()) {
                     error = sheet.LimitError();

@@ -412,6 +412,24 @@ private slots:
         QVERIFY(app.LastUsedColumn(4) <= 1);
     }
 
+    // A cell repeated down a million rows (found by fuzzing: a second and 135 MB for
+    // 483 bytes) keeps only the rows an evaluation sheet can reach.
+    void farCellsAreNotKept()
+    {
+        TExcelApp app;
+        app.StartExcel();
+        QVERIFY2(app.OpenWorkbook(Fixture("fuzz-text-repeated-down.ods")), qPrintable(app.LastError()));
+        QCOMPARE(Text(app, 1, 1), QStringLiteral("1"));
+        QCOMPARE(Text(app, 1, TImportLimits::MaxReadRows), QStringLiteral("1"));
+        QCOMPARE(Text(app, 1, TImportLimits::MaxReadRows + 1), QString());
+        QCOMPARE(app.LastUsedColumn(TImportLimits::MaxReadRows + 1), 0);
+
+        TSheetData sheet;
+        QVERIFY(sheet.Set(TImportLimits::MaxReadColumns + 1, 2, TCellValue::FromText("far")));
+        QCOMPARE(sheet.CellCount(), 0);
+        QCOMPARE(sheet.LastColumn(2), 0);
+    }
+
     void cellTextLimits()
     {
         TSheetData sheet;
