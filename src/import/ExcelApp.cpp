@@ -1,6 +1,7 @@
 #include "ExcelApp.h"
 
 #include "import/CfbFile.h"
+#include "import/EvaluationSheet.h"
 #include "import/XlsReader.h"
 #include "import/XlsxReader.h"
 #include "import/ZipArchive.h"
@@ -89,6 +90,10 @@ bool TExcelApp::OpenWorkbook(const QString& path)
         return false;
     }
     m_sheet = std::move(sheet);
+    if (!CheckSheetSize(*this, m_error)) {
+        m_sheet.reset();
+        return false;
+    }
     return true;
 }
 

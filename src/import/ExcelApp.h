@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/CellValue.h"
+#include "import/ImportLimits.h"
 #include "import/SheetData.h"
 
 #include <QString>
@@ -15,11 +16,12 @@ namespace dudavavo {
 // when the workbook was saved.
 class TExcelApp {
 public:
-    static constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;
+    static constexpr qint64 MaxFileBytes = TImportLimits::MaxFileBytes;
 
     // Prepares a reader; true when it is ready.
     bool StartExcel();
-    // True when the workbook was read. On false, LastError() says why, in words for the user.
+    // True when the workbook was read. On false, LastError() says why, in words for the user;
+    // a sheet with more graduates or subjects than any evaluation sheet is refused too.
     bool OpenWorkbook(const QString& path);
     // 1-based; a read without an open workbook fails (the integer 0).
     TCellValue ReadCell(int column, int row) const;

@@ -1,11 +1,13 @@
 #include "XlsReader.h"
 
 #include "import/CfbFile.h"
+#include "import/ImportLimits.h"
 #include "import/NumberFormats.h"
 
 #include <QHash>
 #include <QtEndian>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -22,10 +24,12 @@ enum Record : quint16 {
     WINDOW1 = 0x003D,
     BOUNDSHEET = 0x0085,
     MULRK = 0x00BD,
+    MULBLANK = 0x00BE,
     RSTRING = 0x00D6,
     XF = 0x00E0,
     SST = 0x00FC,
     LABELSST = 0x00FD,
+    BLANK = 0x0201,
     NUMBER = 0x0203,
     LABEL = 0x0204,
     BOOLERR = 0x0205,
@@ -63,6 +67,28 @@ double RkValue(quint32 rk)
         std::memcpy(&v, &bits, sizeof v);
     }
     return (rk & 0x01) ? v / 100.0 : v;
+}
+
+// Records that hold a cell, or end the sheet: a formula's text result never lies past them.
+bool IsCellRecord(quint16 type)
+{
+    switch (type) {
+    case FORMULA:
+    case BLANK:
+    case MULBLANK:
+    case NUMBER:
+    case RK:
+    case MULRK:
+    case LABEL:
+    case LABELSST:
+    case RSTRING:
+    case BOOLERR:
+    case EOF_:
+    case BOF:
+        return true;
+    default:
+        return false;
+    }
 }
 
 struct RecordView {
@@ -320,7 +346,7 @@ private:
                 quint16 id;
                 QString code;
                 if (s.U16v(id) && s.String(code, false)) {
-                    m_formats.insert(id, code);
+                    m_dateFormats.insert(id, IsDateFormatCode(code));
                 }
                 break;
             }
@@ -335,13 +361,23 @@ private:
                 if (!s.U32v(total) || !s.U32v(unique)) {
                     break;
                 }
+                if (unique > quint32(TImportLimits::MaxSharedStrings)) {
+                    error = TooManyTexts();
+                    return false;
+                }
                 // Each string takes at least three bytes: a count larger than the data is a lie.
                 const quint32 limit = std::min<quint32>(unique, quint32(m_stream.size() / 3 + 1));
                 m_sst.reserve(qsizetype(limit));
+                qsizetype chars = 0;
                 for (quint32 i = 0; i < limit; ++i) {
                     QString str;
                     if (!s.String(str, false)) {
                         break; // keep what was read; cells beyond it read as empty
+                    }
+                    chars += str.size();
+                    if (chars > TImportLimits::MaxSharedStringChars) {
+                        error = TooManyTexts();
+                        return false;
                     }
                     m_sst.push_back(str);
                 }
@@ -354,18 +390,26 @@ private:
         return true; // globals without EOF: use what was read
     }
 
+    static QString TooManyTexts()
+    {
+        return QStringLiteral("таблиця текстів книги завелика для оціночної відомості");
+    }
+
     bool IsDate(quint16 xf) const
     {
         if (xf >= m_xfFormats.size()) {
             return false;
         }
         const quint16 fmt = m_xfFormats[xf];
-        const auto it = m_formats.constFind(fmt);
-        return it != m_formats.constEnd() ? IsDateFormatCode(*it) : IsBuiltinDateFormat(fmt);
+        const auto it = m_dateFormats.constFind(fmt);
+        return it != m_dateFormats.constEnd() ? *it : IsBuiltinDateFormat(fmt);
     }
 
     TCellValue NumberCell(double v, quint16 xf) const
     {
+        if (!std::isfinite(v)) {
+            return TCellValue::FromError(QStringLiteral("#NUM!"));
+        }
         if (IsDate(xf)) {
             const QDateTime dt = SerialToDateTime(v, m_date1904);
             if (dt.isValid()) {
@@ -377,8 +421,8 @@ private:
 
     bool Put(quint16 row, quint16 col, const TCellValue& v, QString& error)
     {
-        if (!m_sheet.Set(int(col) + 1, int(row) + 1, v) && m_sheet.IsFull()) {
-            error = QStringLiteral("аркуш завеликий для оціночної відомості");
+        if (!m_sheet.Set(int(col) + 1, int(row) + 1, v) && !m_sheet.LimitError().isEmpty()) {
+            error = m_sheet.LimitError();
             return false;
         }
         return true;
@@ -473,7 +517,11 @@ private:
         }
         switch (quint8(v[0])) {
         case 0: { // a text result follows in a STRING record
+            // A shared or array formula puts its SHRFMLA, ARRAY or TABLE record first.
             RecordView next;
+            while (reader.Peek(next) && !IsCellRecord(next.type) && next.type != STRING) {
+                reader.Next(next);
+            }
             if (reader.Peek(next) && next.type == STRING) {
                 reader.Next(next);
                 Segments s = CollectWithContinues(reader, next);
@@ -498,7 +546,8 @@ private:
     bool m_date1904 = false;
     size_t m_activeTab = 0;
     std::vector<SheetInfo> m_sheets;
-    QHash<quint16, QString> m_formats;
+    // Whether each number format shows a date, decided once: a format may be long and many cells use it.
+    QHash<quint16, bool> m_dateFormats;
     std::vector<quint16> m_xfFormats;
     QStringList m_sst;
 };

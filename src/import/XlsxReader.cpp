@@ -1,26 +1,268 @@
 #include "XlsxReader.h"
 
+#include "import/ImportLimits.h"
 #include "import/NumberFormats.h"
 #include "import/ZipArchive.h"
 
 #include <QHash>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace dudavavo {
 
 namespace {
 
-// A workbook part may be large, but not larger than this once unpacked.
-constexpr qint64 MaxPartBytes = 256LL * 1024 * 1024;
+constexpr qint64 MaxPartBytes = TImportLimits::MaxPartBytes;
 
-QString Damaged(const QString& part, const QXmlStreamReader& xml, const QIODevice* device)
+// Looks at the bytes of an XML part before QXmlStreamReader does and refuses
+// the shapes that would cost that reader time or memory out of all proportion
+// to the file: absurd nesting, elements with thousands of attributes (Qt checks
+// them for duplicates pair by pair), and single texts or tags of megabytes. It
+// keeps a few counters only, so the part can stream through it.
+class TXmlGuard {
+public:
+    explicit TXmlGuard(const QString& part)
+        : m_part(part)
+    {}
+
+    // The next bytes of the part; false once a limit is passed.
+    bool Scan(QByteArrayView bytes);
+    // Why the part was refused, in words for the user; empty while it was not.
+    QString Reason() const { return m_reason; }
+
+private:
+    enum class State { Text, Open, Tag, Quoted, Comment, CData };
+    enum class TagKind { Start, End, Other };
+
+    bool Refuse(const QString& what);
+    bool EndTag();
+
+    QString m_part;
+    QString m_reason;
+    State m_state = State::Text;
+    TagKind m_kind = TagKind::Start;
+    char m_quote = 0;
+    char m_last = 0;   // the previous byte of the tag, to tell "/>"
+    QByteArray m_head; // the bytes after "<" while it is unclear what they open
+    qint64 m_run = 0;  // bytes of the current text, tag, comment or section
+    int m_attributes = 0;
+    qint64 m_attributeWork = 0;
+    int m_depth = 0;
+    int m_tail = 0; // how much of "-->" or "]]>" has been seen
+};
+
+// Elements with a handful of attributes cost the reader next to nothing; the
+// pairwise check of wide ones is summed over the part and bounded.
+constexpr int NarrowElement = 16;
+constexpr qint64 MaxAttributeWork = 4LL * 1000 * 1000;
+
+bool TXmlGuard::Refuse(const QString& what)
 {
-    if (ZipEntryTooLarge(device)) {
+    m_reason = QStringLiteral("файл пошкоджено або створено навмисно (%1: %2)").arg(m_part, what);
+    return false;
+}
+
+bool TXmlGuard::EndTag()
+{
+    if (m_kind == TagKind::End) {
+        m_depth = std::max(0, m_depth - 1);
+    } else if (m_kind == TagKind::Start) {
+        if (m_last != '/' && ++m_depth > TImportLimits::MaxXmlDepth) {
+            return Refuse(
+                QStringLiteral("елементи вкладено глибше ніж на %1 рівнів").arg(TImportLimits::MaxXmlDepth));
+        }
+        if (m_attributes > NarrowElement) {
+            m_attributeWork += qint64(m_attributes) * m_attributes;
+            if (m_attributeWork > MaxAttributeWork) {
+                return Refuse(QStringLiteral("забагато елементів з сотнями атрибутів"));
+            }
+        }
+    }
+    m_state = State::Text;
+    m_run = 0;
+    return true;
+}
+
+bool TXmlGuard::Scan(QByteArrayView bytes)
+{
+    if (!m_reason.isEmpty()) {
+        return false;
+    }
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        if (m_state == State::Text) {
+            const void* lt = std::memchr(p, '<', size_t(end - p));
+            const char* stop = lt ? static_cast<const char*>(lt) : end;
+            m_run += stop - p;
+            if (m_run > TImportLimits::MaxXmlTextBytes) {
+                return Refuse(QStringLiteral("завеликий суцільний текст"));
+            }
+            p = stop;
+            if (p < end) {
+                ++p;
+                m_state = State::Open;
+                m_head.clear();
+                m_run = 0;
+                m_attributes = 0;
+                m_last = 0;
+                m_quote = 0;
+            }
+            continue;
+        }
+        const char c = *p++;
+        if (++m_run > TImportLimits::MaxXmlTagBytes) {
+            return Refuse(m_state == State::Comment || m_state == State::CData
+                              ? QStringLiteral("завеликий суцільний текст")
+                              : QStringLiteral("завеликий тег"));
+        }
+        switch (m_state) {
+        case State::Open:
+            // "<!--" and "<![CDATA[" run to their own ends; anything else is a tag.
+            m_head.append(c);
+            if (m_head.size() == 1 && c != '!') {
+                m_kind = c == '/' ? TagKind::End : c == '?' ? TagKind::Other : TagKind::Start;
+                m_state = State::Tag;
+                if (c == '>') {
+                    if (!EndTag()) {
+                        return false;
+                    }
+                }
+            } else if (m_head == "!--") {
+                m_state = State::Comment;
+                m_tail = 0;
+            } else if (m_head == "![CDATA[") {
+                m_state = State::CData;
+                m_tail = 0;
+            } else if (!QByteArrayView("!--").startsWith(m_head) &&
+                       !QByteArrayView("![CDATA[").startsWith(m_head)) {
+                m_kind = TagKind::Other; // a declaration
+                m_state = State::Tag;
+                if (c == '>' && !EndTag()) {
+                    return false;
+                }
+            }
+            break;
+        case State::Tag:
+            if (c == '>') {
+                if (!EndTag()) {
+                    return false;
+                }
+            } else if (c == '"' || c == '\'') {
+                m_quote = c;
+                m_state = State::Quoted;
+            } else if (c == '=' && ++m_attributes > TImportLimits::MaxXmlAttributes) {
+                // Said at once: the tag may go on for a megabyte.
+                return Refuse(
+                    QStringLiteral("елемент має понад %1 атрибутів").arg(TImportLimits::MaxXmlAttributes));
+            }
+            if (!std::isspace(static_cast<unsigned char>(c))) {
+                m_last = c;
+            }
+            break;
+        case State::Quoted:
+            if (c == m_quote) {
+                m_state = State::Tag;
+                m_last = c;
+            }
+            break;
+        case State::Comment:
+        case State::CData: {
+            const char closing = m_state == State::Comment ? '-' : ']';
+            if (c == '>' && m_tail >= 2) {
+                m_state = State::Text;
+                m_run = 0;
+            } else {
+                m_tail = c == closing ? m_tail + 1 : 0;
+            }
+            break;
+        }
+        case State::Text:
+            break;
+        }
+    }
+    return true;
+}
+
+// An entry of the zip container as QXmlStreamReader reads it: every byte passes
+// the guard first, and a refused part reads as cut off.
+class TGuardedPart : public QIODevice {
+public:
+    TGuardedPart(std::unique_ptr<QIODevice> entry, const QString& part)
+        : m_entry(std::move(entry))
+        , m_guard(part)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    const QIODevice* Entry() const { return m_entry.get(); }
+    QString Refusal() const { return m_guard.Reason(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 n = m_entry->read(data, maxSize);
+        if (n > 0 && !m_guard.Scan(QByteArrayView(data, n))) {
+            setErrorString(m_guard.Reason());
+            return -1;
+        }
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    std::unique_ptr<QIODevice> m_entry;
+    TXmlGuard m_guard;
+};
+
+std::unique_ptr<TGuardedPart> OpenXmlPart(const TZipArchive& zip, const QString& part, QString& error)
+{
+    std::unique_ptr<QIODevice> entry = zip.OpenEntry(part, MaxPartBytes, error);
+    return entry ? std::make_unique<TGuardedPart>(std::move(entry), part) : nullptr;
+}
+
+QString Damaged(const QString& part, const QXmlStreamReader& xml, const TGuardedPart* device)
+{
+    if (device && !device->Refusal().isEmpty()) {
+        return device->Refusal();
+    }
+    if (device && ZipEntryTooLarge(device->Entry())) {
         return QStringLiteral("частина %1 завелика").arg(part);
     }
     return QStringLiteral("файл пошкоджено (%1: %2)").arg(part, xml.errorString());
+}
+
+QString TooDeep(const QString& part)
+{
+    return QStringLiteral("файл пошкоджено або створено навмисно (%1: елементи вкладено глибше ніж на %2 "
+                          "рівнів)")
+        .arg(part)
+        .arg(TImportLimits::MaxXmlDepth);
+}
+
+QString TooManyEntries(const QString& part)
+{
+    return QStringLiteral("файл пошкоджено або створено навмисно (%1: понад %2 записів)")
+        .arg(part)
+        .arg(TImportLimits::MaxWorkbookEntries);
+}
+
+QString TooLongText(const QString& part)
+{
+    return QStringLiteral("у частині %1 завеликий текст клітинки (понад %2 знаків)")
+        .arg(part)
+        .arg(TImportLimits::MaxCellChars);
+}
+
+// A number the file gives; what is no finite number reads as Excel's error.
+TCellValue FiniteNumber(double v)
+{
+    return std::isfinite(v) ? TCellValue::FromNumber(v) : TCellValue::FromError(QStringLiteral("#NUM!"));
 }
 
 // Joins a relative target to the folder of the part that refers to it.
@@ -55,24 +297,44 @@ QStringView AttributeByLocalName(const QXmlStreamAttributes& attrs, QLatin1Strin
     return {};
 }
 
-// Text of a string item (<si> or <is>): every <t>, phonetic runs left out.
-QString ReadStringItem(QXmlStreamReader& xml)
+// Text of a string item (<si> or <is>): every <t>, phonetic runs left out. Read
+// level by level in one loop, however deep the item's elements go.
+bool ReadStringItem(QXmlStreamReader& xml, const QString& part, QString& text, QString& error)
 {
-    QString text;
-    const QStringView item = xml.name();
-    while (xml.readNext() != QXmlStreamReader::Invalid) {
-        if (xml.isEndElement() && xml.name() == item) {
-            break;
-        }
+    text.clear();
+    int depth = 1;     // inside the item
+    int textDepth = 0; // the level of the <t> being read, 0 outside one
+    int skipDepth = 0; // the level of the <rPh> being left out, 0 outside one
+    while (depth > 0 && xml.readNext() != QXmlStreamReader::Invalid) {
         if (xml.isStartElement()) {
-            if (xml.name() == QLatin1String("rPh")) {
-                xml.skipCurrentElement();
-            } else if (xml.name() == QLatin1String("t")) {
-                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            if (++depth > TImportLimits::MaxXmlDepth) {
+                error = TooDeep(part);
+                return false;
+            }
+            if (skipDepth == 0 && textDepth == 0) {
+                if (xml.name() == QLatin1String("rPh")) {
+                    skipDepth = depth;
+                } else if (xml.name() == QLatin1String("t")) {
+                    textDepth = depth;
+                }
+            }
+        } else if (xml.isEndElement()) {
+            if (depth == skipDepth) {
+                skipDepth = 0;
+            }
+            if (depth == textDepth) {
+                textDepth = 0;
+            }
+            --depth;
+        } else if (xml.isCharacters() && textDepth > 0 && skipDepth == 0) {
+            text += xml.text();
+            if (text.size() > TImportLimits::MaxCellChars) {
+                error = TooLongText(part);
+                return false;
             }
         }
     }
-    return text;
+    return !xml.hasError();
 }
 
 class XlsxParser {
@@ -99,7 +361,11 @@ private:
     QString FindWorkbookPart() const
     {
         QString error;
-        QXmlStreamReader xml(m_zip.ReadEntry(QStringLiteral("_rels/.rels"), MaxPartBytes, error));
+        const std::unique_ptr<TGuardedPart> device = OpenXmlPart(m_zip, QStringLiteral("_rels/.rels"), error);
+        if (!device) {
+            return QStringLiteral("xl/workbook.xml");
+        }
+        QXmlStreamReader xml(device.get());
         while (!xml.atEnd()) {
             if (xml.readNext() == QXmlStreamReader::StartElement &&
                 xml.name() == QLatin1String("Relationship") &&
@@ -115,11 +381,11 @@ private:
         const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
         const QString relsPart =
             part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
-        const QByteArray data = m_zip.ReadEntry(relsPart, MaxPartBytes, error);
-        if (data.isNull()) {
+        const std::unique_ptr<TGuardedPart> device = OpenXmlPart(m_zip, relsPart, error);
+        if (!device) {
             return false;
         }
-        QXmlStreamReader xml(data);
+        QXmlStreamReader xml(device.get());
         while (!xml.atEnd()) {
             if (xml.readNext() == QXmlStreamReader::StartElement &&
                 xml.name() == QLatin1String("Relationship")) {
@@ -127,6 +393,10 @@ private:
                 const QString target = a.value(QLatin1String("Target")).toString();
                 const QString type = a.value(QLatin1String("Type")).toString();
                 const QString resolved = ResolvePart(part, target);
+                if (targets.size() >= TImportLimits::MaxWorkbookEntries) {
+                    error = TooManyEntries(relsPart);
+                    return false;
+                }
                 targets.insert(a.value(QLatin1String("Id")).toString(), resolved);
                 if (type.endsWith(QLatin1String("/sharedStrings"))) {
                     m_sharedStringsPart = resolved;
@@ -136,7 +406,7 @@ private:
             }
         }
         if (xml.hasError()) {
-            error = Damaged(relsPart, xml, nullptr);
+            error = Damaged(relsPart, xml, device.get());
             return false;
         }
         return true;
@@ -148,11 +418,11 @@ private:
         if (!ReadRelationships(part, targets, error)) {
             return false;
         }
-        const QByteArray data = m_zip.ReadEntry(part, MaxPartBytes, error);
-        if (data.isNull()) {
+        const std::unique_ptr<TGuardedPart> device = OpenXmlPart(m_zip, part, error);
+        if (!device) {
             return false;
         }
-        QXmlStreamReader xml(data);
+        QXmlStreamReader xml(device.get());
         int activeTab = 0;
         QStringList sheetIds;
         while (!xml.atEnd()) {
@@ -167,11 +437,15 @@ private:
                        a.hasAttribute(QLatin1String("activeTab"))) {
                 activeTab = a.value(QLatin1String("activeTab")).toInt();
             } else if (xml.name() == QLatin1String("sheet")) {
+                if (sheetIds.size() >= TImportLimits::MaxWorkbookEntries) {
+                    error = TooManyEntries(part);
+                    return false;
+                }
                 sheetIds << AttributeByLocalName(a, QLatin1String("id"), true).toString();
             }
         }
         if (xml.hasError()) {
-            error = Damaged(part, xml, nullptr);
+            error = Damaged(part, xml, device.get());
             return false;
         }
         if (sheetIds.isEmpty()) {
@@ -196,14 +470,29 @@ private:
         if (!m_zip.Contains(part)) {
             return true; // a workbook without texts has none
         }
-        std::unique_ptr<QIODevice> device = m_zip.OpenEntry(part, MaxPartBytes, error);
+        const std::unique_ptr<TGuardedPart> device = OpenXmlPart(m_zip, part, error);
         if (!device) {
             return false;
         }
         QXmlStreamReader xml(device.get());
+        qsizetype chars = 0;
+        QString text;
         while (!xml.atEnd()) {
             if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si")) {
-                m_sharedStrings << ReadStringItem(xml);
+                if (!ReadStringItem(xml, part, text, error)) {
+                    if (!error.isEmpty()) {
+                        return false;
+                    }
+                    break; // the reader's own error, reported below
+                }
+                chars += text.size();
+                if (m_sharedStrings.size() >= TImportLimits::MaxSharedStrings ||
+                    chars > TImportLimits::MaxSharedStringChars) {
+                    error = QStringLiteral("таблиця текстів книги завелика для оціночної відомості (%1)")
+                                .arg(part);
+                    return false;
+                }
+                m_sharedStrings << text;
             }
         }
         if (xml.hasError()) {
@@ -219,34 +508,38 @@ private:
         if (!m_zip.Contains(part)) {
             return true;
         }
-        const QByteArray data = m_zip.ReadEntry(part, MaxPartBytes, error);
-        if (data.isNull()) {
+        const std::unique_ptr<TGuardedPart> device = OpenXmlPart(m_zip, part, error);
+        if (!device) {
             return false;
         }
-        QXmlStreamReader xml(data);
-        QHash<int, QString> codes;
+        QXmlStreamReader xml(device.get());
+        // Whether each number format shows a date, decided once: many styles may share a long one.
+        QHash<int, bool> dateCodes;
         bool inCellXfs = false;
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isStartElement()) {
                 const QXmlStreamAttributes a = xml.attributes();
                 if (xml.name() == QLatin1String("numFmt")) {
-                    codes.insert(a.value(QLatin1String("numFmtId")).toInt(),
-                                 a.value(QLatin1String("formatCode")).toString());
+                    if (dateCodes.size() >= TImportLimits::MaxWorkbookEntries) {
+                        error = TooManyEntries(part);
+                        return false;
+                    }
+                    dateCodes.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                                     IsDateFormatCode(a.value(QLatin1String("formatCode")).toString()));
                 } else if (xml.name() == QLatin1String("cellXfs")) {
                     inCellXfs = true;
                 } else if (inCellXfs && xml.name() == QLatin1String("xf")) {
                     const int id = a.value(QLatin1String("numFmtId")).toInt();
-                    const auto it = codes.constFind(id);
-                    m_dateStyles.push_back(it != codes.constEnd() ? IsDateFormatCode(*it)
-                                                                  : IsBuiltinDateFormat(id));
+                    const auto it = dateCodes.constFind(id);
+                    m_dateStyles.push_back(it != dateCodes.constEnd() ? *it : IsBuiltinDateFormat(id));
                 }
             } else if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs")) {
                 inCellXfs = false;
             }
         }
         if (xml.hasError()) {
-            error = Damaged(part, xml, nullptr);
+            error = Damaged(part, xml, device.get());
             return false;
         }
         return true;
@@ -254,11 +547,14 @@ private:
 
     bool ReadSheet(const QString& part, QString& error)
     {
-        std::unique_ptr<QIODevice> device = m_zip.OpenEntry(part, MaxPartBytes, error);
+        const std::unique_ptr<TGuardedPart> device = OpenXmlPart(m_zip, part, error);
         if (!device) {
             return false;
         }
         QXmlStreamReader xml(device.get());
+        // Positions past the sheet's end stay just past it, whatever the file counts up to.
+        constexpr int PastLastRow = TSheetData::MaxRows + 1;
+        constexpr int PastLastColumn = TSheetData::MaxColumns + 1;
         int row = 0;
         int column = 0;
         while (!xml.atEnd()) {
@@ -267,7 +563,11 @@ private:
             }
             if (xml.name() == QLatin1String("row")) {
                 const QStringView r = xml.attributes().value(QLatin1String("r"));
-                row = r.isEmpty() ? row + 1 : r.toInt();
+                bool ok = false;
+                const qint64 number = r.toLongLong(&ok);
+                row = r.isEmpty()
+                          ? std::min(row + 1, PastLastRow)
+                          : (ok && number >= 1 && number <= TSheetData::MaxRows ? int(number) : PastLastRow);
                 column = 0;
             } else if (xml.name() == QLatin1String("c")) {
                 const QXmlStreamAttributes a = xml.attributes();
@@ -276,11 +576,17 @@ private:
                     column = refColumn;
                     row = refRow;
                 } else {
-                    ++column;
+                    column = std::min(column + 1, PastLastColumn);
                 }
-                const TCellValue value = ReadCell(xml, a);
-                if (!m_sheet.Set(column, row, value) && m_sheet.IsFull()) {
-                    error = QStringLiteral("аркуш завеликий для оціночної відомості");
+                TCellValue value;
+                if (!ReadCell(xml, a, part, value, error)) {
+                    if (!error.isEmpty()) {
+                        return false;
+                    }
+                    break; // the reader's own error, reported below
+                }
+                if (!m_sheet.Set(column, row, value) && !m_sheet.LimitError().isEmpty()) {
+                    error = m_sheet.LimitError();
                     return false;
                 }
             } else if (xml.name() != QLatin1String("worksheet") && xml.name() != QLatin1String("sheetData")) {
@@ -294,7 +600,8 @@ private:
         return true;
     }
 
-    TCellValue ReadCell(QXmlStreamReader& xml, const QXmlStreamAttributes& a)
+    bool ReadCell(QXmlStreamReader& xml, const QXmlStreamAttributes& a, const QString& part, TCellValue& cell,
+                  QString& error)
     {
         const QString type = a.value(QLatin1String("t")).toString();
         const int style = a.value(QLatin1String("s")).toInt();
@@ -309,12 +616,24 @@ private:
             if (xml.name() == QLatin1String("v")) {
                 v = xml.readElementText();
             } else if (xml.name() == QLatin1String("is")) {
-                inlineText = ReadStringItem(xml);
+                if (!ReadStringItem(xml, part, inlineText, error)) {
+                    return false;
+                }
                 hasInline = true;
             } else {
                 xml.skipCurrentElement(); // the formula itself: its result is in <v>
             }
         }
+        if (xml.hasError()) {
+            return false;
+        }
+        cell = CellValue(type, style, v, hasInline, inlineText);
+        return true;
+    }
+
+    TCellValue CellValue(const QString& type, int style, const QString& v, bool hasInline,
+                         const QString& inlineText) const
+    {
         if (type == QLatin1String("s")) {
             bool ok = false;
             const int index = v.toInt(&ok);
@@ -352,7 +671,7 @@ private:
                 return TCellValue::FromDateTime(dt);
             }
         }
-        return TCellValue::FromNumber(number);
+        return FiniteNumber(number);
     }
 
     const TZipArchive& m_zip;
@@ -373,8 +692,10 @@ const QString ConfigNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:c
 const QString CalcExtNs =
     QStringLiteral("urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0");
 
+const QString ContentPart = QStringLiteral("content.xml");
+
 // The text of a paragraph with its spaces, tabs and breaks; notes left out.
-void AppendOdsText(QXmlStreamReader& xml, QString& out)
+bool AppendOdsText(QXmlStreamReader& xml, QString& out, QString& error)
 {
     int depth = 1;
     while (depth > 0 && xml.readNext() != QXmlStreamReader::Invalid) {
@@ -393,36 +714,23 @@ void AppendOdsText(QXmlStreamReader& xml, QString& out)
                 xml.skipCurrentElement();
             } else if (xml.namespaceUri() == OfficeNs && xml.name() == QLatin1String("annotation")) {
                 xml.skipCurrentElement();
-            } else {
-                ++depth;
+            } else if (++depth > TImportLimits::MaxXmlDepth) {
+                error = TooDeep(ContentPart);
+                return false;
             }
         } else if (xml.isEndElement()) {
             --depth;
         }
+        if (out.size() > TImportLimits::MaxCellChars) {
+            error = TooLongText(ContentPart);
+            return false;
+        }
     }
+    return !xml.hasError();
 }
 
-TCellValue ReadOdsCell(QXmlStreamReader& xml)
+TCellValue OdsCellValue(const QXmlStreamAttributes& a, const QString& type, bool error, const QString& text)
 {
-    const QXmlStreamAttributes a = xml.attributes();
-    const QString type = a.value(OfficeNs, QLatin1String("value-type")).toString();
-    const bool error = a.value(CalcExtNs, QLatin1String("value-type")) == QLatin1String("error");
-    QString text;
-    bool firstParagraph = true;
-    while (xml.readNext() != QXmlStreamReader::Invalid && !xml.isEndElement()) {
-        if (!xml.isStartElement()) {
-            continue;
-        }
-        if (xml.namespaceUri() == TextNs && xml.name() == QLatin1String("p")) {
-            if (!firstParagraph) {
-                text += QLatin1Char('\n');
-            }
-            firstParagraph = false;
-            AppendOdsText(xml, text);
-        } else {
-            xml.skipCurrentElement(); // notes, drawings
-        }
-    }
     if (error) {
         return TCellValue::FromError(text);
     }
@@ -433,7 +741,7 @@ TCellValue ReadOdsCell(QXmlStreamReader& xml)
         type == QLatin1String("currency")) {
         bool ok = false;
         const double v = a.value(OfficeNs, QLatin1String("value")).toDouble(&ok);
-        return ok ? TCellValue::FromNumber(v) : TCellValue::FromText(text);
+        return ok ? FiniteNumber(v) : TCellValue::FromText(text);
     }
     if (type == QLatin1String("date")) {
         const QString v = a.value(OfficeNs, QLatin1String("date-value")).toString();
@@ -456,17 +764,52 @@ TCellValue ReadOdsCell(QXmlStreamReader& xml)
     return TCellValue::FromText(text);
 }
 
+bool ReadOdsCell(QXmlStreamReader& xml, TCellValue& cell, QString& error)
+{
+    const QXmlStreamAttributes a = xml.attributes();
+    const QString type = a.value(OfficeNs, QLatin1String("value-type")).toString();
+    const bool isError = a.value(CalcExtNs, QLatin1String("value-type")) == QLatin1String("error");
+    QString text;
+    bool firstParagraph = true;
+    while (xml.readNext() != QXmlStreamReader::Invalid && !xml.isEndElement()) {
+        if (!xml.isStartElement()) {
+            continue;
+        }
+        if (xml.namespaceUri() == TextNs && xml.name() == QLatin1String("p")) {
+            if (!firstParagraph) {
+                text += QLatin1Char('\n');
+            }
+            firstParagraph = false;
+            if (!AppendOdsText(xml, text, error)) {
+                return false;
+            }
+        } else {
+            xml.skipCurrentElement(); // notes, drawings
+        }
+    }
+    if (xml.hasError()) {
+        return false;
+    }
+    cell = OdsCellValue(a, type, isError, text);
+    return true;
+}
+
 int RepeatCount(const QXmlStreamAttributes& a, QLatin1String name, int limit)
 {
     const QStringView v = a.value(TableNs, name);
-    return v.isEmpty() ? 1 : std::clamp(v.toInt(), 1, limit);
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    return v.isEmpty() || !ok ? 1 : int(std::clamp<qint64>(n, 1, limit));
 }
 
 QString OdsActiveTable(const TZipArchive& zip)
 {
     QString error;
-    const QByteArray settings = zip.ReadEntry(QStringLiteral("settings.xml"), MaxPartBytes, error);
-    QXmlStreamReader xml(settings);
+    const std::unique_ptr<TGuardedPart> device = OpenXmlPart(zip, QStringLiteral("settings.xml"), error);
+    if (!device) {
+        return QString();
+    }
+    QXmlStreamReader xml(device.get());
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.namespaceUri() == ConfigNs &&
             xml.name() == QLatin1String("config-item") &&
@@ -479,6 +822,10 @@ QString OdsActiveTable(const TZipArchive& zip)
 
 bool ReadOdsTable(QXmlStreamReader& xml, TSheetData& sheet, QString& error)
 {
+    const auto full = [&] {
+        error = QStringLiteral("аркуш завеликий для оціночної відомості");
+        return false;
+    };
     int row = 0;
     int depth = 1;
     while (depth > 0 && xml.readNext() != QXmlStreamReader::Invalid) {
@@ -506,6 +853,7 @@ bool ReadOdsTable(QXmlStreamReader& xml, TSheetData& sheet, QString& error)
         const int rowRepeat =
             RepeatCount(xml.attributes(), QLatin1String("number-rows-repeated"), TSheetData::MaxRows);
         std::vector<std::pair<int, TCellValue>> cells;
+        // Counts past the last column stop there, however many cells follow.
         int column = 0;
         while (xml.readNext() != QXmlStreamReader::Invalid && !xml.isEndElement()) {
             if (!xml.isStartElement()) {
@@ -518,35 +866,36 @@ bool ReadOdsTable(QXmlStreamReader& xml, TSheetData& sheet, QString& error)
             }
             const int colRepeat = RepeatCount(xml.attributes(), QLatin1String("number-columns-repeated"),
                                               TSheetData::MaxColumns);
-            const TCellValue value = ReadOdsCell(xml);
+            TCellValue value;
+            if (!ReadOdsCell(xml, value, error)) {
+                return false;
+            }
             if (!value.IsEmpty()) {
                 for (int i = 1; i <= colRepeat && column + i <= TSheetData::MaxColumns; ++i) {
                     cells.emplace_back(column + i, value);
                     if (qsizetype(cells.size()) > TSheetData::MaxCells) {
-                        error = QStringLiteral("аркуш завеликий для оціночної відомості");
-                        return false;
+                        return full();
                     }
                 }
             }
-            column += colRepeat;
+            column = std::min(column + colRepeat, TSheetData::MaxColumns);
         }
         // Empty rows repeated to the end of the sheet cost nothing; full ones are counted first.
         if (!cells.empty() &&
             sheet.CellCount() + qsizetype(cells.size()) * rowRepeat > TSheetData::MaxCells) {
-            error = QStringLiteral("аркуш завеликий для оціночної відомості");
-            return false;
+            return full();
         }
-        for (int r = 1; r <= rowRepeat && !cells.empty(); ++r) {
+        for (int r = 1; r <= rowRepeat && !cells.empty() && row + r <= TImportLimits::MaxReadRows; ++r) {
             for (const auto& [c, v] : cells) {
-                if (!sheet.Set(c, row + r, v) && sheet.IsFull()) {
-                    error = QStringLiteral("аркуш завеликий для оціночної відомості");
+                if (!sheet.Set(c, row + r, v) && !sheet.LimitError().isEmpty()) {
+                    error = sheet.LimitError();
                     return false;
                 }
             }
         }
         row = std::min(row + rowRepeat, TSheetData::MaxRows);
     }
-    return true;
+    return !xml.hasError();
 }
 
 } // namespace
@@ -587,7 +936,7 @@ bool ReadOdsActiveSheet(const TZipArchive& zip, TSheetData& sheet, QString& erro
     // When the remembered table is gone, the first one is what a spreadsheet program would show.
     for (int attempt = 0; attempt < 2; ++attempt) {
         const bool wantFirst = attempt == 1 || active.isEmpty();
-        std::unique_ptr<QIODevice> device = zip.OpenEntry(QStringLiteral("content.xml"), MaxPartBytes, error);
+        const std::unique_ptr<TGuardedPart> device = OpenXmlPart(zip, ContentPart, error);
         if (!device) {
             return false;
         }
@@ -600,16 +949,16 @@ bool ReadOdsActiveSheet(const TZipArchive& zip, TSheetData& sheet, QString& erro
             }
             const QString name = xml.attributes().value(TableNs, QLatin1String("name")).toString();
             if (wantFirst || name == active) {
-                if (!ReadOdsTable(xml, sheet, error)) {
+                if (!ReadOdsTable(xml, sheet, error) && !error.isEmpty()) {
                     return false;
                 }
-                found = true;
+                found = !xml.hasError();
             } else {
                 xml.skipCurrentElement();
             }
         }
         if (xml.hasError()) {
-            error = Damaged(QStringLiteral("content.xml"), xml, device.get());
+            error = Damaged(ContentPart, xml, device.get());
             return false;
         }
         if (found) {

@@ -77,6 +77,24 @@ bool TZipArchive::Open(const QString& path, QString& error)
     return true;
 }
 
+bool TZipArchive::OpenData(const QByteArray& data, QString& error)
+{
+    zip_error_t e;
+    zip_error_init(&e);
+    zip_source_t* source = zip_source_buffer_create(data.constData(), zip_uint64_t(data.size()), 0, &e);
+    if (source) {
+        m_zip = zip_open_from_source(source, ZIP_RDONLY, &e);
+        if (!m_zip) {
+            zip_source_free(source);
+        }
+    }
+    if (!m_zip) {
+        error = QString::fromUtf8(zip_error_strerror(&e));
+    }
+    zip_error_fini(&e);
+    return m_zip != nullptr;
+}
+
 qint64 TZipArchive::Locate(const QString& name) const
 {
     if (!m_zip) {

@@ -21,6 +21,8 @@ public:
     TZipArchive& operator=(const TZipArchive&) = delete;
 
     bool Open(const QString& path, QString& error);
+    // A container held in memory; data must outlive the archive.
+    bool OpenData(const QByteArray& data, QString& error);
     // Names are matched as given, then without regard to case.
     bool Contains(const QString& name) const;
     std::unique_ptr<QIODevice> OpenEntry(const QString& name, qint64 maxBytes, QString& error) const;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QSet>
 #include <QStandardPaths>
@@ -25,6 +26,20 @@ namespace {
 QString Fixture(const QString& name)
 {
     return QStringLiteral(DUDAVAVO_FIXTURES "/") + name;
+}
+
+// The command line on a workbook: its exit code and what it wrote to standard error.
+QPair<int, QString> ExportPdf(const QString& sheet)
+{
+    QTemporaryDir dir;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(DUDAVAVO_EXE), {QStringLiteral("--export-pdf"), dir.filePath("out.pdf"), sheet});
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
 }
 
 QStringList ListItems(const QListWidget* list)
@@ -235,6 +250,64 @@ private slots:
         QCOMPARE(m.windowTitle(), title);
         QVERIFY(!m.WaitPanel->isVisible());
         QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // Names, genders and text marks given by formulas import alike from every format.
+    void formulaSheetsImportAlike_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xls") << "formulas.xls";
+        QTest::newRow("xlsx") << "formulas.xlsx";
+        QTest::newRow("ods") << "formulas.ods";
+    }
+    void formulaSheetsImportAlike()
+    {
+        QFETCH(QString, file);
+        TMainF& m = Main();
+        m.ImportSheet(Fixture(file));
+        QVERIFY(Prompts().Messages.empty());
+        QCOMPARE(ListItems(m.lbPupils), QStringList({"Петренко Марія Іванівна", "Гончар Богдан Олегович",
+                                                     "Лисенко Оксана Петрівна", "Мороз Тарас Андрійович"}));
+        QStringList genders;
+        for (const TPupil& p : m.Pupils) {
+            genders << p.Gender;
+        }
+        QCOMPARE(genders, QStringList({"ж", "ч", "ж", "ч"}));
+        QCOMPARE(m.Pupils.front().Marks, QStringList({"10", "зв", "12"}));
+        QCOMPARE(m.Pupils.back().Marks, QStringList({"зарах.", "8", "9"}));
+    }
+
+    // A sheet past the limits is refused by the window and by the command line alike.
+    void sheetsPastTheLimitsAreRefused_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("graduates") << "many-graduates.ods"
+                                   << "понад 10000 випускників";
+        QTest::newRow("subjects") << "many-subjects.ods"
+                                  << "понад 300 предметів";
+        QTest::newRow("nesting") << "deep-shared-string.xlsx"
+                                 << "вкладено глибше";
+        QTest::newRow("cell text") << "many-spaces.ods"
+                                   << "завеликий текст клітинки";
+    }
+    void sheetsPastTheLimitsAreRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        TMainF& m = Main();
+        m.ImportSheet(Fixture("group.xls"));
+        m.ImportSheet(Fixture(file));
+        QCOMPARE(int(Prompts().Messages.size()), 1);
+        const QString text = Prompts().Messages[0].text;
+        QVERIFY2(text.contains(reason) && text.contains(QDir::toNativeSeparators(Fixture(file))),
+                 qPrintable(text));
+        QCOMPARE(m.lbPupils->count(), 3); // the previous list stays
+        QCOMPARE(m.ImportedSheetFile, Fixture("group.xls"));
+
+        const auto [code, err] = ExportPdf(Fixture(file));
+        QCOMPARE(code, 1);
+        QVERIFY2(err.contains(reason), qPrintable(err));
     }
 
     void importCommandAsksForTheFile()

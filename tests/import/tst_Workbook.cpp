@@ -1,3 +1,4 @@
+#include "import/EvaluationSheet.h"
 #include "import/ExcelApp.h"
 #include "import/NumberFormats.h"
 #include "import/XlsxReader.h"
@@ -41,8 +42,8 @@ QString Text(const TExcelApp& app, int column, int row)
     return CellValueToText(app.ReadCell(column, row));
 }
 
-// A workbook stream: globals with the given extra records, then one empty sheet.
-QByteArray XlsWorkbookStream(const QByteArray& globalsExtra)
+// A workbook stream: globals with the given extra records, then one sheet with the given records.
+QByteArray XlsWorkbookStream(const QByteArray& globalsExtra, const QByteArray& sheetRecords = {})
 {
     const QByteArray bof = BiffRecord(0x0809, QByteArray::fromHex("0006050000000000"));
     const QByteArray eof = BiffRecord(0x000A, {});
@@ -55,7 +56,58 @@ QByteArray XlsWorkbookStream(const QByteArray& globalsExtra)
     qToLittleEndian(sheetOffset, bound.data());
     bound += QByteArray::fromHex("0000") + name;
     globals += BiffRecord(0x0085, bound) + eof;
-    return globals + bof + eof;
+    return globals + bof + sheetRecords + eof;
+}
+
+QByteArray U16(quint16 v)
+{
+    QByteArray b(2, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+// A BIFF8 string: 16-bit count, flags, UTF-16 characters.
+QByteArray BiffText(const QString& text)
+{
+    QByteArray chars(text.size() * 2, '\0');
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        qToLittleEndian(text[i].unicode(), chars.data() + 2 * i);
+    }
+    return U16(quint16(text.size())) + '\x01' + chars;
+}
+
+// A formula cell whose result is a text, which a STRING record gives.
+QByteArray TextFormula(quint16 row, quint16 col)
+{
+    return BiffRecord(0x0006, U16(row) + U16(col) + U16(0) + QByteArray::fromHex("000000000000FFFF") +
+                                  U16(0) + QByteArray(4, '\0') + U16(3) + QByteArray::fromHex("1E0100"));
+}
+
+QByteArray StringResult(const QString& text)
+{
+    return BiffRecord(0x0207, BiffText(text));
+}
+
+// A shared formula over B1:B2, an array formula and a data table over B1: their own
+// formulas do not matter here.
+QByteArray SharedFormula()
+{
+    return BiffRecord(0x04BC, U16(0) + U16(1) + QByteArray::fromHex("0101") + QByteArray::fromHex("0002") +
+                                  U16(3) + QByteArray::fromHex("1E0100"));
+}
+QByteArray ArrayFormula()
+{
+    return BiffRecord(0x0221, U16(0) + U16(0) + QByteArray::fromHex("0101") + U16(0) + QByteArray(4, '\0') +
+                                  U16(3) + QByteArray::fromHex("1E0100"));
+}
+QByteArray DataTable()
+{
+    return BiffRecord(0x0236, U16(0) + U16(0) + QByteArray::fromHex("0101") + QByteArray(10, '\0'));
+}
+
+QByteArray Label(quint16 row, quint16 col, const QString& text)
+{
+    return BiffRecord(0x0204, U16(row) + U16(col) + U16(0) + BiffText(text));
 }
 
 } // namespace
@@ -233,6 +285,168 @@ private slots:
         app.StartExcel();
         QVERIFY(!app.OpenWorkbook(Fixture(file)));
         QVERIFY2(app.LastError().contains(reason), qPrintable(app.LastError()));
+    }
+
+    void textResultAfterSharedOrArrayFormula_data()
+    {
+        QTest::addColumn<QByteArray>("records");
+        QTest::addColumn<QStringList>("b1c1b2"); // the texts of B1, C1 and B2
+        const QByteArray b2 = TextFormula(1, 1) + StringResult("Гончар");
+        QTest::newRow("shared formula") << TextFormula(0, 1) + SharedFormula() + StringResult("Петренко") + b2
+                                        << QStringList({"Петренко", "", "Гончар"});
+        QTest::newRow("array formula") << TextFormula(0, 1) + ArrayFormula() + StringResult("Петренко") + b2
+                                       << QStringList({"Петренко", "", "Гончар"});
+        QTest::newRow("data table") << TextFormula(0, 1) + DataTable() + StringResult("Петренко") + b2
+                                    << QStringList({"Петренко", "", "Гончар"});
+        QTest::newRow("plain formula")
+            << TextFormula(0, 1) + StringResult("Петренко") + b2 << QStringList({"Петренко", "", "Гончар"});
+        // A text after the next cell belongs to no formula before it.
+        QTest::newRow("next cell comes first")
+            << TextFormula(0, 1) + SharedFormula() + Label(0, 2, "ч") + StringResult("чуже") + b2
+            << QStringList({"", "ч", "Гончар"});
+        QTest::newRow("sheet ends first") << TextFormula(0, 1) + SharedFormula() << QStringList({"", "", ""});
+    }
+    void textResultAfterSharedOrArrayFormula()
+    {
+        QFETCH(QByteArray, records);
+        QFETCH(QStringList, b1c1b2);
+        QTemporaryDir dir;
+        TExcelApp app;
+        app.StartExcel();
+        QVERIFY2(
+            app.OpenWorkbook(Write(dir, "f.xls", MakeCfb({{"Workbook", XlsWorkbookStream({}, records)}}))),
+            qPrintable(app.LastError()));
+        QCOMPARE(QStringList({Text(app, 2, 1), Text(app, 3, 1), Text(app, 2, 2)}), b1c1b2);
+    }
+
+    // Names, genders and text marks that formulas give, as the window and the command line read them.
+    void formulaResultsInEveryFormat_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xls") << "formulas.xls";
+        QTest::newRow("xlsx") << "formulas.xlsx";
+        QTest::newRow("ods") << "formulas.ods";
+    }
+    void formulaResultsInEveryFormat()
+    {
+        QFETCH(QString, file);
+        TExcelApp app;
+        app.StartExcel();
+        QVERIFY2(app.OpenWorkbook(Fixture(file)), qPrintable(app.LastError()));
+        const QStringList subjects = ReadSheetSubjects(app);
+        QCOMPARE(subjects, QStringList({"Історія", "Фізика", "Хімія"}));
+        TPupils pupils;
+        ReadSheetPupils(
+            app, subjects.size(), [] { return true; }, [&](TPupil&& p) { pupils.push_back(std::move(p)); });
+        QStringList names, genders, marks;
+        for (const TPupil& p : pupils) {
+            names << p.FIO;
+            genders << p.Gender;
+            marks << p.Marks.join('|');
+        }
+        QCOMPARE(names, QStringList({"Петренко Марія Іванівна", "Гончар Богдан Олегович",
+                                     "Лисенко Оксана Петрівна", "Мороз Тарас Андрійович"}));
+        QCOMPARE(genders, QStringList({"ж", "ч", "ж", "ч"}));
+        QCOMPARE(marks, QStringList({"10|зв|12", "12|7|11", "9|на|10", "зарах.|8|9"}));
+        QCOMPARE(pupils.front().RegNum, QStringLiteral("201"));
+    }
+
+    // Files made to break a reader: each is refused at once, with the reason and the part.
+    void hostileFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("nested shared string") << "deep-shared-string.xlsx"
+                                              << "xl/sharedStrings.xml: елементи вкладено глибше";
+        QTest::newRow("nested inline string") << "deep-inline-string.xlsx"
+                                              << "xl/worksheets/sheet1.xml: елементи вкладено глибше";
+        QTest::newRow("nested spans") << "deep-span.ods"
+                                      << "content.xml: елементи вкладено глибше";
+        QTest::newRow("20 MB text") << "long-text.xlsx"
+                                    << "xl/worksheets/sheet1.xml: завеликий суцільний текст";
+        QTest::newRow("a million spaces in a cell") << "many-spaces.ods"
+                                                    << "content.xml завеликий текст клітинки";
+        QTest::newRow("a million shared strings") << "many-shared-strings.xlsx"
+                                                  << "таблиця текстів книги завелика";
+        QTest::newRow("20,000 attributes") << "many-attributes.xlsx"
+                                           << "xl/worksheets/sheet1.xml: елемент має понад 1000 атрибутів";
+        QTest::newRow("many wide elements") << "wide-elements.xlsx"
+                                            << "забагато елементів з сотнями атрибутів";
+        QTest::newRow("16,379 subjects") << "many-subjects.ods"
+                                         << "понад 300 предметів";
+        QTest::newRow("20,000 graduates") << "many-graduates.ods"
+                                          << "понад 10000 випускників";
+        QTest::newRow("100,000 sheets") << "many-sheets.xlsx"
+                                        << "xl/workbook.xml: понад 65536 записів";
+    }
+    void hostileFilesAreRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        TExcelApp app;
+        app.StartExcel();
+        QVERIFY(!app.OpenWorkbook(Fixture(file)));
+        QVERIFY2(app.LastError().contains(reason), qPrintable(app.LastError()));
+        QCOMPARE(Text(app, 2, 3), QStringLiteral("0")); // nothing of the file is kept
+    }
+
+    // Counts that run past the sheet or the integers are read without overflow; the rest stays.
+    void hugeCountsAreReadSafely_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("row numbers past 2^31") << "huge-row-numbers.xlsx"
+                                               << "Іваненко Іван";
+        QTest::newRow("columns repeated past 2^31") << "columns-past-int.ods"
+                                                    << "Іваненко Іван";
+    }
+    void hugeCountsAreReadSafely()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, name);
+        TExcelApp app;
+        app.StartExcel();
+        QVERIFY2(app.OpenWorkbook(Fixture(file)), qPrintable(app.LastError()));
+        QCOMPARE(Text(app, 2, 3), name);
+        QCOMPARE(app.LastUsedColumn(TSheetData::MaxRows), 0);
+        QVERIFY(app.LastUsedColumn(4) <= 1);
+    }
+
+    // A cell repeated down a million rows (found by fuzzing: a second and 135 MB for
+    // 483 bytes) keeps only the rows an evaluation sheet can reach.
+    void farCellsAreNotKept()
+    {
+        TExcelApp app;
+        app.StartExcel();
+        QVERIFY2(app.OpenWorkbook(Fixture("fuzz-text-repeated-down.ods")), qPrintable(app.LastError()));
+        QCOMPARE(Text(app, 1, 1), QStringLiteral("1"));
+        QCOMPARE(Text(app, 1, TImportLimits::MaxReadRows), QStringLiteral("1"));
+        QCOMPARE(Text(app, 1, TImportLimits::MaxReadRows + 1), QString());
+        QCOMPARE(app.LastUsedColumn(TImportLimits::MaxReadRows + 1), 0);
+
+        TSheetData sheet;
+        QVERIFY(sheet.Set(TImportLimits::MaxReadColumns + 1, 2, TCellValue::FromText("far")));
+        QCOMPARE(sheet.CellCount(), 0);
+        QCOMPARE(sheet.LastColumn(2), 0);
+    }
+
+    void cellTextLimits()
+    {
+        TSheetData sheet;
+        QVERIFY(sheet.Set(2, 12, TCellValue::FromText(QString(TImportLimits::MaxCellChars, 'x'))));
+        QVERIFY(sheet.LimitError().isEmpty());
+        QVERIFY(!sheet.Set(28, 12, TCellValue::FromText(QString(TImportLimits::MaxCellChars + 1, 'x'))));
+        QVERIFY2(sheet.LimitError().contains("AB12"), qPrintable(sheet.LimitError()));
+        QCOMPARE(sheet.Get(28, 12).CellKind, TCellValue::Kind::Empty);
+        // The text of all cells together is bounded too.
+        TSheetData full;
+        const TCellValue text = TCellValue::FromText(QString(TImportLimits::MaxCellChars, 'y'));
+        int row = 1;
+        while (full.Set(1, row, text)) {
+            ++row;
+        }
+        QCOMPARE(qsizetype(row - 1), TImportLimits::MaxSheetChars / TImportLimits::MaxCellChars);
+        QVERIFY(full.LimitError().contains("завеликий текст"));
     }
 
     void dateFormats_data()
