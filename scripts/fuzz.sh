@@ -7,6 +7,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
 build=build-fuzz
+bash scripts/setup.sh
+# The fuzzers need clang and its sanitizer runtime; only this script does.
+if ! command -v clang++ >/dev/null || ! dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q 'ok installed'; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends clang libclang-rt-14-dev
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DDUDAVAVO_FUZZ=ON -DDUDAVAVO_BUILD_TESTS=OFF -DDUDAVAVO_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --parallel 2 --target fuzz_xls fuzz_xlsx fuzz_ods
