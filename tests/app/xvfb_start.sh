@@ -5,16 +5,7 @@
 set -u
 exe=$1
 if [ "${2:-}" != "--inside" ]; then
-    # xvfb-run -a can race another X server starting at the same moment; a
-    # server that did not start is tried again, a failure of the program is not.
-    for attempt in 1 2 3; do
-        xvfb-run -a -e /dev/stderr -s "-screen 0 1280x800x24" bash "$0" "$exe" --inside
-        rc=$?
-        [ $rc -ne 1 ] && exit $rc
-        echo "(the virtual display did not start, attempt $attempt)" >&2
-        sleep 1
-    done
-    exit 1
+    exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$exe" --inside
 fi
 export XDG_DATA_HOME=$(mktemp -d)
 trap 'rm -rf "$XDG_DATA_HOME"' EXIT
@@ -26,18 +17,18 @@ for _ in $(seq 1 50); do
     if xwininfo -root -tree 2>/dev/null | grep -qF "$caption"; then
         sleep 1
         if kill -0 $pid 2>/dev/null; then
-            [ -d "$XDG_DATA_HOME/Rividire" ] || { echo "FAIL: data folder not created"; kill $pid; exit 3; }
+            [ -d "$XDG_DATA_HOME/Rividire" ] || { echo "FAIL: data folder not created"; kill $pid; exit 1; }
             kill $pid
             wait $pid 2>/dev/null
             echo "PASS xvfb_start"
             exit 0
         fi
         echo "FAIL: the program ended after showing its window"
-        exit 3
+        exit 1
     fi
-    kill -0 $pid 2>/dev/null || { echo "FAIL: the program ended before showing its window"; exit 3; }
+    kill -0 $pid 2>/dev/null || { echo "FAIL: the program ended before showing its window"; exit 1; }
 done
 echo "FAIL: no window with the caption: $caption"
 xwininfo -root -tree
 kill $pid
-exit 3
+exit 1
