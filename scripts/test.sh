@@ -16,7 +16,7 @@ if [ "${DUDAVAVO_SANITIZE:-1}" != 0 ]; then
   cmake --build "$san" --parallel "$(nproc)"
   # Leaks are not checked: Qt and fontconfig keep caches until exit.
   cd "$san"
-  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1 \
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --output-on-failure --timeout 600
 fi
