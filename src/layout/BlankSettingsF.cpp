@@ -4,6 +4,7 @@
 #include "app/Prompt.h"
 #include "layout/BlankLayout.h"
 #include "layout/MmSpinBox.h"
+#include "layout/WholeMmSpinBox.h"
 #include "render/TextUtils.h"
 
 #include <QCoreApplication>
@@ -169,7 +170,7 @@ TBlankSettingsF::TBlankSettingsF(TBlankLayout& layout, QWidget* mainWindow)
             label->setFont(bold);
             box = y;
         } else {
-            auto* x = new QSpinBox(this);
+            auto* x = new TWholeMmSpinBox(this);
             x->setRange(-TBlankLayout::MaxCoordinate, TBlankLayout::MaxCoordinate);
             x->setSingleStep(1);
             x->installEventFilter(this); // no minus sign from the keyboard
@@ -279,8 +280,10 @@ void TBlankSettingsF::WriteFields()
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             f.Text = edit->text();
         } else if (auto* y = qobject_cast<TMmSpinBox*>(w)) {
+            y->interpretText(); // a value still being typed counts too
             f.Text = y->ExactText();
         } else if (auto* x = qobject_cast<QSpinBox*>(w)) {
+            x->interpretText();
             f.Text = QString::number(x->value());
         }
     }

@@ -322,6 +322,44 @@ private slots:
         m_main = std::make_unique<TMainF>();
     }
 
+    // A whole-millimetre field takes a fraction typed with either separator as
+    // the nearest whole millimetre, never as the digits run together.
+    void typedFractionInAnXField_data()
+    {
+        QTest::addColumn<bool>("commaLocale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("x");
+        QTest::newRow("comma locale, point") << true << "30.4" << 30;
+        QTest::newRow("comma locale, comma") << true << "30,6" << 31;
+        QTest::newRow("point locale, comma") << false << "30,6" << 31;
+        QTest::newRow("point locale, point, a half") << false << "30.5" << 30;
+        QTest::newRow("whole") << true << "41" << 41;
+    }
+    void typedFractionInAnXField()
+    {
+        QFETCH(bool, commaLocale);
+        QFETCH(QString, typed);
+        QFETCH(int, x);
+        m_main.reset();
+        TLocaleGuard locale(commaLocale ? CommaLocale() : PointLocale());
+        m_main = std::make_unique<TMainF>();
+        TBlankSettingsF& d = *Main().BlankSettingsF;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        auto* box = static_cast<QSpinBox*>(d.FieldControl("edSeriaX"));
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+        const QString file = m_dir.filePath("x.blf");
+        Prompts().FileNames = {file};
+        QVERIFY(d.btnApplyClick()); // the field still has the focus
+        d.hide();
+        QCOMPARE(Line(TLineId::SeriaLine).X(), x);
+        QCOMPARE(box->text(), QString::number(x));
+        m_main.reset();
+        m_main = std::make_unique<TMainF>();
+    }
+
     // Every save goes through the dialog's one-decimal fields; what nobody
     // edited must come back exactly as it was read.
     void untouchedHundredthsSurviveEverySave_data()
@@ -457,7 +495,8 @@ private slots:
             // Not hidden under the scroll area's edge either.
             auto* area = d.findChild<QScrollArea*>("FieldsArea");
             if (area->isAncestorOf(w)) {
-                QVERIFY2(area->viewport()->rect().contains(QRect(w->mapTo(area->viewport(), QPoint(0, 0)), w->size())),
+                QVERIFY2(area->viewport()->rect().contains(
+                             QRect(w->mapTo(area->viewport(), QPoint(0, 0)), w->size())),
                          qPrintable(w->objectName()));
             }
         }
