@@ -91,7 +91,8 @@ void TMainF::SaveCommonSettings()
     s.LastFileName = BlankLayout.BlankFileName;
     s.AutoCheckUpdate = cbAutoCheckUpdate->isChecked();
     if (!SettingsSafeToSave) {
-        Prompt().Message(this,
+        // Also said while the window is going away, then without it as parent.
+        Prompt().Message(isVisible() ? this : nullptr,
                          QStringLiteral("Налаштування не збережено: наявний файл налаштувань «%1» не вдалося "
                                         "прочитати, і його не замінено.")
                              .arg(QDir::toNativeSeparators(TSettingsFile(AppDataDir()).EncipheredPath())),
