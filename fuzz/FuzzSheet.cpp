@@ -1,6 +1,7 @@
 #include "FuzzSheet.h"
 
 #include "import/ExcelApp.h"
+#include "import/ZipArchive.h"
 
 #include <QtEndian>
 
@@ -101,6 +102,22 @@ QByteArray ZipFromFuzzInput(const QByteArray& input)
     Put32(zip, directoryOffset);
     Put16(zip, 0);
     return zip;
+}
+
+void FuzzZipReader(const uint8_t* data, size_t size,
+                   bool (*readActiveSheet)(const TZipArchive&, TSheetData&, QString&))
+{
+    const QByteArray bytes =
+        ZipFromFuzzInput(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    TZipArchive zip;
+    QString error;
+    if (!zip.OpenData(bytes, error)) {
+        return;
+    }
+    TSheetData sheet;
+    if (readActiveSheet(zip, sheet, error)) {
+        ReadBackSheet(sheet);
+    }
 }
 
 } // namespace dudavavo

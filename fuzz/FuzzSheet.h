@@ -16,4 +16,10 @@ void ReadBackSheet(const TSheetData& sheet);
 // instead of breaking the compression.
 QByteArray ZipFromFuzzInput(const QByteArray& input);
 
+class TZipArchive;
+// One run of a zip-based reader on a fuzz input: the container is opened in
+// memory, the active sheet read, and what it holds read back.
+void FuzzZipReader(const uint8_t* data, size_t size,
+                   bool (*readActiveSheet)(const TZipArchive&, TSheetData&, QString&));
+
 } // namespace dudavavo

@@ -268,25 +268,6 @@ private slots:
         QVERIFY(app.QuitExcel());
     }
 
-    void hostileSizesEndInAnError_data()
-    {
-        QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("part unpacking past the limit") << "bomb.xlsx"
-                                                       << "завелик";
-        QTest::newRow("row repeated to the end of the sheet") << "repeated.ods"
-                                                              << "завелик";
-    }
-    void hostileSizesEndInAnError()
-    {
-        QFETCH(QString, file);
-        QFETCH(QString, reason);
-        TExcelApp app;
-        app.StartExcel();
-        QVERIFY(!app.OpenWorkbook(Fixture(file)));
-        QVERIFY2(app.LastError().contains(reason), qPrintable(app.LastError()));
-    }
-
     void textResultAfterSharedOrArrayFormula_data()
     {
         QTest::addColumn<QByteArray>("records");
@@ -356,6 +337,10 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("reason");
+        QTest::newRow("part unpacking past the limit") << "bomb.xlsx"
+                                                       << "завелик";
+        QTest::newRow("row repeated to the end of the sheet") << "repeated.ods"
+                                                              << "завелик";
         QTest::newRow("nested shared string") << "deep-shared-string.xlsx"
                                               << "xl/sharedStrings.xml: елементи вкладено глибше";
         QTest::newRow("nested inline string") << "deep-inline-string.xlsx"

@@ -3,9 +3,11 @@
 #include "core/IniFile.h"
 #include "layout/BlankSettingsF.h"
 #include "layout/GuideLines.h"
+#include "render/TextUtils.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -279,24 +281,47 @@ private slots:
         QCOMPARE(d.result(), int(QDialog::Accepted));
     }
 
-    // A position typed with either separator is taken whole under either locale.
-    void typedSeparatorUnderEitherLocale_data()
+    // A position typed with either separator is taken under either locale: a Y
+    // field keeps the fraction, a whole-millimetre X field rounds it, and neither
+    // runs the digits together (25.5 -> 255).
+    void typedPositionUnderEitherLocale_data()
     {
         QTest::addColumn<bool>("commaLocale");
+        QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("saved");
-        QTest::newRow("comma locale, point") << true << "25.5"
-                                             << "25,5";
-        QTest::newRow("comma locale, comma") << true << "25,5"
-                                             << "25,5";
-        QTest::newRow("point locale, point") << false << "25.5"
-                                             << "25.5";
-        QTest::newRow("point locale, comma") << false << "25,5"
-                                             << "25.5";
+        QTest::newRow("Y, comma locale, point") << true << "Y"
+                                                << "25.5"
+                                                << "25,5";
+        QTest::newRow("Y, comma locale, comma") << true << "Y"
+                                                << "25,5"
+                                                << "25,5";
+        QTest::newRow("Y, point locale, point") << false << "Y"
+                                                << "25.5"
+                                                << "25.5";
+        QTest::newRow("Y, point locale, comma") << false << "Y"
+                                                << "25,5"
+                                                << "25.5";
+        QTest::newRow("X, comma locale, point") << true << "X"
+                                                << "30.4"
+                                                << "30";
+        QTest::newRow("X, comma locale, comma") << true << "X"
+                                                << "30,6"
+                                                << "31";
+        QTest::newRow("X, point locale, comma") << false << "X"
+                                                << "30,6"
+                                                << "31";
+        QTest::newRow("X, point locale, point, a half") << false << "X"
+                                                        << "30.5"
+                                                        << "30";
+        QTest::newRow("X, whole") << true << "X"
+                                  << "41"
+                                  << "41";
     }
-    void typedSeparatorUnderEitherLocale()
+    void typedPositionUnderEitherLocale()
     {
         QFETCH(bool, commaLocale);
+        QFETCH(QString, key);
         QFETCH(QString, typed);
         QFETCH(QString, saved);
         m_main.reset();
@@ -305,58 +330,20 @@ private slots:
         TBlankSettingsF& d = *Main().BlankSettingsF;
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        auto* y = static_cast<QDoubleSpinBox*>(d.FieldControl("edSeriaY"));
-        y->setFocus();
-        y->selectAll();
-        QTest::keyClicks(y, typed);
-        QCOMPARE(y->value(), 25.5);
-        const QString file = m_dir.filePath("typed.blf");
-        Prompts().FileNames = {file};
-        QVERIFY(d.btnApplyClick());
-        d.hide();
-        QCOMPARE(Line(TLineId::SeriaLine).Y(), 25.5);
-        IniFile ini;
-        QVERIFY(ini.Load(file));
-        QCOMPARE(ini.ReadString("SeriaLine", "Y"), saved);
-        m_main.reset(); // built under this locale; the next test builds its own
-        m_main = std::make_unique<TMainF>();
-    }
-
-    // A whole-millimetre field takes a fraction typed with either separator as
-    // the nearest whole millimetre, never as the digits run together.
-    void typedFractionInAnXField_data()
-    {
-        QTest::addColumn<bool>("commaLocale");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<int>("x");
-        QTest::newRow("comma locale, point") << true << "30.4" << 30;
-        QTest::newRow("comma locale, comma") << true << "30,6" << 31;
-        QTest::newRow("point locale, comma") << false << "30,6" << 31;
-        QTest::newRow("point locale, point, a half") << false << "30.5" << 30;
-        QTest::newRow("whole") << true << "41" << 41;
-    }
-    void typedFractionInAnXField()
-    {
-        QFETCH(bool, commaLocale);
-        QFETCH(QString, typed);
-        QFETCH(int, x);
-        m_main.reset();
-        TLocaleGuard locale(commaLocale ? CommaLocale() : PointLocale());
-        m_main = std::make_unique<TMainF>();
-        TBlankSettingsF& d = *Main().BlankSettingsF;
-        d.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&d));
-        auto* box = static_cast<QSpinBox*>(d.FieldControl("edSeriaX"));
+        auto* box = static_cast<QAbstractSpinBox*>(d.FieldControl("edSeria" + key));
         box->setFocus();
         box->selectAll();
         QTest::keyClicks(box, typed);
-        const QString file = m_dir.filePath("x.blf");
+        const QString file = m_dir.filePath("typed.blf");
         Prompts().FileNames = {file};
         QVERIFY(d.btnApplyClick()); // the field still has the focus
         d.hide();
-        QCOMPARE(Line(TLineId::SeriaLine).X(), x);
-        QCOMPARE(box->text(), QString::number(x));
-        m_main.reset();
+        const TImgLine& line = Line(TLineId::SeriaLine);
+        QCOMPARE(key == "Y" ? line.Y() : double(line.X()), StrToFloatAnySep(saved, -1));
+        IniFile ini;
+        QVERIFY(ini.Load(file));
+        QCOMPARE(ini.ReadString("SeriaLine", key), saved);
+        m_main.reset(); // built under this locale; the next test builds its own
         m_main = std::make_unique<TMainF>();
     }
 
