@@ -1,7 +1,7 @@
 // The command-line PDF export of a 1,000-graduate sheet (one page each).
 // Make the sheet first:  /usr/bin/python3 bench/make_bench_sheets.py build/bench-data
 // Run:  build/bench/bench_export
-#include "print/CommandLine.h"
+#include "core/output/CommandLine.h"
 
 #include <QDir>
 #include <QFileInfo>

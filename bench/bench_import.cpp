@@ -1,8 +1,8 @@
 // Opening and importing evaluation sheets: 30 x 20 and 10,000 rows, in each format.
 // Make the sheets first:  /usr/bin/python3 bench/make_bench_sheets.py build/bench-data
 // Run:  build/bench/bench_import [--benchmark_filter=...]   (DUDAVAVO_BENCH_DATA overrides the folder)
-#include "app/MainF.h"
-#include "import/ExcelApp.h"
+#include "ui/shell/MainF.h"
+#include "core/import/ExcelApp.h"
 
 #include <QApplication>
 #include <QFileInfo>

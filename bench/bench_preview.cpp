@@ -1,10 +1,10 @@
 // Full preview redraw at the size the wheel zoom works on: 210 x 148 mm at zoom 1.5.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_preview
-#include "app/MainF.h"
-#include "app/PreviewPanel.h"
-#include "layout/BlankLayout.h"
-#include "render/BlankImitation.h"
-#include "render/DrawState.h"
+#include "ui/shell/MainF.h"
+#include "ui/preview/PreviewPanel.h"
+#include "core/layout/BlankLayout.h"
+#include "core/render/BlankImitation.h"
+#include "core/render/DrawState.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "FuzzSheet.h"
 
-#include "import/ExcelApp.h"
-#include "import/ZipArchive.h"
+#include "core/import/ExcelApp.h"
+#include "core/import/ZipArchive.h"
 
 #include <QtEndian>
 

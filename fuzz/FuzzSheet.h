@@ -1,6 +1,6 @@
 #pragma once
 
-#include "import/SheetData.h"
+#include "core/import/SheetData.h"
 
 #include <QByteArray>
 

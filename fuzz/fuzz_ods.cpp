@@ -1,6 +1,6 @@
 // OpenDocument spreadsheets: the zip container, settings.xml and content.xml.
 #include "FuzzSheet.h"
-#include "import/XlsxReader.h"
+#include "core/import/XlsxReader.h"
 
 using namespace dudavavo;
 

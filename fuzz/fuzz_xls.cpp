@@ -1,6 +1,6 @@
 // Excel 97-2003 workbooks: the compound file and the BIFF8 records.
 #include "FuzzSheet.h"
-#include "import/XlsReader.h"
+#include "core/import/XlsReader.h"
 
 #include <QByteArray>
 

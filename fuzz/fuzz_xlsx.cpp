@@ -1,6 +1,6 @@
 // Office Open XML workbooks: the zip container and the XML parts.
 #include "FuzzSheet.h"
-#include "import/XlsxReader.h"
+#include "core/import/XlsxReader.h"
 
 using namespace dudavavo;
 

@@ -1,10 +1,10 @@
-#include "app/AboutBox.h"
-#include "app/MainF.h"
-#include "app/Prompt.h"
-#include "app/Translations.h"
-#include "core/AppFolders.h"
-#include "core/AppInfo.h"
-#include "print/CommandLine.h"
+#include "ui/update/AboutBox.h"
+#include "ui/shell/MainF.h"
+#include "ui/base/Prompt.h"
+#include "ui/base/Translations.h"
+#include "core/base/AppFolders.h"
+#include "core/base/AppInfo.h"
+#include "core/output/CommandLine.h"
 
 #include <QApplication>
 #include <QTextStream>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Prompt.h"
+#include "ui/base/Prompt.h"
 
 #include <QStringList>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "core/AppFolders.h"
+#include "core/base/AppFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,0 +1,256 @@
+#include "core/data/CommonSettings.h"
+
+#include "core/base/AtomicFile.h"
+#include "core/base/FileCipher.h"
+#include "core/base/IniFile.h"
+#include "core/base/TextUtils.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace dudavavo {
+
+namespace {
+
+const QString CommonData = QStringLiteral("CommonData");
+constexpr int MaxTextLength = 2047;
+constexpr int QualificationLinesRead = 5;
+
+QString DateFormat()
+{
+    // The locale's short date, with the century: a two-digit year would lose it.
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy"))) {
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    }
+    return format;
+}
+
+QString ReadText(const IniFile& ini, const QString& section, const QString& key,
+                 const QString& def = QString())
+{
+    return ini.ReadString(section, key, def).left(MaxTextLength);
+}
+
+int ReadInt(const IniFile& ini, const QString& section, const QString& key, int def)
+{
+    const QString v = ini.ReadString(section, key);
+    if (v.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        bool ok = false;
+        const int n = v.mid(2).toInt(&ok, 16);
+        return ok ? n : def;
+    }
+    return StrToIntDef(v, def);
+}
+
+bool ReadBool(const IniFile& ini, const QString& section, const QString& key, bool def)
+{
+    const QString v = ini.ReadString(section, key);
+    int n = 0;
+    if (v.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) || TryStrToInt(v, n)) {
+        return ReadInt(ini, section, key, def ? 1 : 0) != 0;
+    }
+    return def;
+}
+
+QDate ReadDate(const IniFile& ini, const QString& key)
+{
+    const QString v = ini.ReadString(CommonData, key).trimmed();
+    QDate d = QLocale().toDate(v, DateFormat());
+    if (!d.isValid()) {
+        d = QDate::fromString(v, Qt::ISODate);
+    }
+    return d.isValid() ? d : QDate::currentDate();
+}
+
+QString ToCarets(QString text)
+{
+    return text.replace(QLatin1Char('"'), QLatin1Char('^'));
+}
+
+QString FromCarets(QString text)
+{
+    return text.replace(QLatin1Char('^'), QLatin1Char('"'));
+}
+
+} // namespace
+
+void WriteCommonSettings(IniFile& ini, const TCommonSettings& s, const TPrintFonts& fonts)
+{
+    const QLocale locale;
+    const QString dateFormat = DateFormat();
+    ini.WriteString(CommonData, QStringLiteral("School1"), ToCarets(s.School1));
+    ini.WriteString(CommonData, QStringLiteral("School2"), ToCarets(s.School2));
+    ini.WriteString(CommonData, QStringLiteral("IssueDate"), locale.toString(s.IssueDate, dateFormat));
+    ini.WriteString(CommonData, QStringLiteral("BeginDate"), locale.toString(s.BeginDate, dateFormat));
+    ini.WriteString(CommonData, QStringLiteral("EndDate"), locale.toString(s.EndDate, dateFormat));
+    ini.WriteString(CommonData, QStringLiteral("ComissiaDate"), locale.toString(s.ComissiaDate, dateFormat));
+    ini.WriteString(CommonData, QStringLiteral("Profession1"), s.Profession1);
+    ini.WriteString(CommonData, QStringLiteral("Profession2"), s.Profession2);
+    ini.WriteString(CommonData, QStringLiteral("Profession3"), s.Profession3);
+    for (int i = 0; i < s.Qualification.size(); ++i) {
+        ini.WriteString(CommonData, QStringLiteral("mmQual%1").arg(i + 1), s.Qualification[i]);
+    }
+    ini.WriteString(CommonData, QStringLiteral("edGolova"), s.Golova);
+    ini.WriteString(CommonData, QStringLiteral("edDirector"), s.Director);
+    ini.WriteString(QStringLiteral("BlankSettings"), QStringLiteral("LastFileName"), s.LastFileName);
+    for (const int tag : TPrintFonts::Tags) {
+        const TDtkFont& f = *fonts.Font(tag);
+        const QString section = TPrintFonts::SectionName(tag);
+        ini.WriteString(section, QStringLiteral("Name"), f.Name);
+        ini.WriteInteger(section, QStringLiteral("Size"), f.Size);
+        ini.WriteInteger(section, QStringLiteral("Bold"), f.Bold ? 1 : 0);
+        ini.WriteInteger(section, QStringLiteral("Italic"), f.Italic ? 1 : 0);
+    }
+    ini.WriteInteger(QStringLiteral("Settings"), QStringLiteral("AutoCheckUpdate"),
+                     s.AutoCheckUpdate ? 1 : 0);
+}
+
+void ReadCommonSettings(const IniFile& ini, bool schoolLinesOnly, TCommonSettings& s, TPrintFonts& fonts)
+{
+    s.School1 = FromCarets(ReadText(ini, CommonData, QStringLiteral("School1")));
+    s.School2 = FromCarets(ReadText(ini, CommonData, QStringLiteral("School2")));
+    if (schoolLinesOnly) {
+        return;
+    }
+    s.IssueDate = ReadDate(ini, QStringLiteral("IssueDate"));
+    s.BeginDate = ReadDate(ini, QStringLiteral("BeginDate"));
+    s.EndDate = ReadDate(ini, QStringLiteral("EndDate"));
+    s.ComissiaDate = ReadDate(ini, QStringLiteral("ComissiaDate"));
+    s.Profession1 = ReadText(ini, CommonData, QStringLiteral("Profession1"));
+    s.Profession2 = ReadText(ini, CommonData, QStringLiteral("Profession2"));
+    s.Profession3 = ReadText(ini, CommonData, QStringLiteral("Profession3"));
+    s.Qualification.clear();
+    for (int i = 1; i <= QualificationLinesRead; ++i) {
+        const QString line = ReadText(ini, CommonData, QStringLiteral("mmQual%1").arg(i));
+        if (!line.isEmpty()) {
+            s.Qualification << line;
+        }
+    }
+    s.Golova = ReadText(ini, CommonData, QStringLiteral("edGolova"));
+    s.Director = ReadText(ini, CommonData, QStringLiteral("edDirector"));
+    s.LastFileName = ReadText(ini, QStringLiteral("BlankSettings"), QStringLiteral("LastFileName"));
+    const TPrintFonts defaults;
+    for (const int tag : TPrintFonts::Tags) {
+        TDtkFont& f = *fonts.Font(tag);
+        const TDtkFont& d = *defaults.Font(tag);
+        const QString section = TPrintFonts::SectionName(tag);
+        f.Name = ReadText(ini, section, QStringLiteral("Name"), d.Name);
+        if (f.Name.isEmpty()) {
+            f.Name = d.Name;
+        }
+        f.Size = ReadInt(ini, section, QStringLiteral("Size"), d.Size);
+        if (f.Size < 1 || f.Size > 200) {
+            f.Size = d.Size; // a size no blank can take
+        }
+        f.Bold = ReadBool(ini, section, QStringLiteral("Bold"), d.Bold);
+        f.Italic = ReadBool(ini, section, QStringLiteral("Italic"), d.Italic);
+        f.Underline = false;
+        f.StrikeOut = false;
+    }
+    s.AutoCheckUpdate = ReadBool(ini, QStringLiteral("Settings"), QStringLiteral("AutoCheckUpdate"), true);
+}
+
+const QString TSettingsFile::FileName = QStringLiteral("common.dat");
+const QString TSettingsFile::KeyText = QStringLiteral("5C1D09A7-3E84B2F1-7A06C95D-E2B4481F");
+
+TSettingsFile::TSettingsFile(const QString& folder)
+    : m_folder(folder)
+{}
+
+QString TSettingsFile::EncipheredPath() const
+{
+    return m_folder + FileName;
+}
+
+QString TSettingsFile::AsideNoticePath() const
+{
+    return m_folder + FileName + QStringLiteral(".aside");
+}
+
+bool TSettingsFile::Save(const TCommonSettings& settings, const TPrintFonts& fonts, QString& error) const
+{
+    IniFile ini;
+    WriteCommonSettings(ini, settings, fonts);
+    const QByteArray box = EncryptBytes(ini.Data(), CipherKeyFromText(KeyText));
+    if (box.isEmpty()) {
+        error = QStringLiteral("Не вдалося зашифрувати налаштування для «%1».")
+                    .arg(QDir::toNativeSeparators(EncipheredPath()));
+        return false;
+    }
+    return WriteFileAtomically(EncipheredPath(), box, error);
+}
+
+TSettingsLoad TSettingsFile::Load(bool schoolLinesOnly, TCommonSettings& settings, TPrintFonts& fonts) const
+{
+    TSettingsLoad out;
+    IniFile ini;
+    const QString path = EncipheredPath();
+    const QString native = QDir::toNativeSeparators(path);
+    const QFileInfo info(path);
+    const auto unreadable = [&](const QString& why) {
+        out.State = TSettingsState::Unreadable;
+        out.Message =
+            QStringLiteral("Файл налаштувань «%1» не вдалося прочитати (%2), тому взято налаштування "
+                           "за замовчуванням. Файл залишено як є, і поки його не можна прочитати, "
+                           "налаштування не зберігатимуться.")
+                .arg(native, why);
+    };
+    if (!info.exists() && !info.isSymLink()) {
+        out.State = TSettingsState::Missing;
+    } else if (!info.isFile()) {
+        // A pipe or a device would block the start or feed it without end.
+        unreadable(QStringLiteral("це не звичайний файл"));
+    } else {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            unreadable(QStringLiteral("немає доступу"));
+        } else {
+            const QByteArray data = f.read(MaxEncipheredBytes + 1);
+            QByteArray plain;
+            if (f.error() != QFileDevice::NoError) {
+                unreadable(QStringLiteral("помилка читання"));
+            } else if (DecryptBytes(data, CipherKeyFromText(KeyText), plain) == TCipherResult::Ok) {
+                ini.SetData(plain);
+                out.State = TSettingsState::Loaded;
+            } else {
+                f.close();
+                // Nothing is lost: the damaged file stays beside, under a name of its own.
+                QString aside = path + QStringLiteral(".damaged");
+                if (QFileInfo::exists(aside)) {
+                    aside += QDateTime::currentDateTime().toString(QStringLiteral("-yyyyMMdd-hhmmss"));
+                }
+                if (QFile::rename(path, aside)) {
+                    out.State = TSettingsState::Damaged;
+                    out.KeptAside = aside;
+                    out.Message = QStringLiteral("Файл налаштувань пошкоджено, тому взято налаштування за "
+                                                 "замовчуванням.\nПошкоджений файл збережено як «%1».")
+                                      .arg(QDir::toNativeSeparators(aside));
+                    QString ignored;
+                    WriteFileAtomically(AsideNoticePath(), out.Message.toUtf8(), ignored);
+                } else {
+                    unreadable(QStringLiteral("файл пошкоджено, і його не вдалося перейменувати"));
+                }
+            }
+        }
+    }
+    ReadCommonSettings(ini, schoolLinesOnly, settings, fonts);
+    return out;
+}
+
+QString TSettingsFile::TakeAsideNotice() const
+{
+    QFile f(AsideNoticePath());
+    if (!QFileInfo(f).isFile() || !f.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QString notice = QString::fromUtf8(f.read(4096));
+    f.close();
+    f.remove();
+    return notice;
+}
+
+} // namespace dudavavo

@@ -1,0 +1,192 @@
+#include "core/output/CommandLine.h"
+
+#include "core/base/AppFolders.h"
+#include "core/base/AppInfo.h"
+#include "core/data/CommonSettings.h"
+#include "core/base/IniFile.h"
+#include "core/import/EvaluationSheet.h"
+#include "core/layout/BlankLayout.h"
+#include "core/output/PdfExport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace dudavavo {
+
+namespace {
+
+const char Usage[] =
+    "Usage: dudavavo --export-pdf OUT.pdf [--layout FILE.blf] [--shared-data FILE.ini] [--with-blank] SHEET\n"
+    "       dudavavo --help | --version\n"
+    "       dudavavo                      (opens the window)\n"
+    "\n"
+    "Saves the supplement of every graduate of the evaluation sheet SHEET (.xls, .xlsx, .ods),\n"
+    "in sheet order, one page each, as one PDF file.\n"
+    "  --export-pdf OUT.pdf     the PDF file to write\n"
+    "  --layout FILE.blf        the layout; without it the one remembered in the settings, else the default\n"
+    "  --shared-data FILE.ini   plain ini with the settings file's sections (CommonData, the font\n"
+    "                           sections); dates as in the settings or yyyy-MM-dd; without it the settings\n"
+    "  --with-blank             draw the grey imitation of the blank under the data\n"
+    "Exit status: 0 done, 1 an input could not be read or the output written, 2 wrong usage.\n";
+
+QString Native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+bool IsCommandLineRun(const QStringList& args)
+{
+    return !args.isEmpty();
+}
+
+int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    QString output, layoutFile, sharedFile, sheet;
+    bool withBlank = false;
+    const auto usage = [&](const QString& problem) {
+        err << "dudavavo: " << problem << "\n\n" << Usage;
+        err.flush();
+        return ExitUsage;
+    };
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const auto value = [&](QString& into) {
+            if (i + 1 >= args.size() || args[i + 1].startsWith(QLatin1String("--"))) {
+                return false;
+            }
+            into = args[++i];
+            return true;
+        };
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            out << Usage;
+            out.flush();
+            return ExitOk;
+        }
+        if (a == QLatin1String("--version")) {
+            out << ProductName << ' ' << ProgramVersion << '\n';
+            out.flush();
+            return ExitOk;
+        }
+        if (a == QLatin1String("--export-pdf")) {
+            if (!value(output)) {
+                return usage(QStringLiteral("--export-pdf needs the output file"));
+            }
+        } else if (a == QLatin1String("--layout")) {
+            if (!value(layoutFile)) {
+                return usage(QStringLiteral("--layout needs a layout file"));
+            }
+        } else if (a == QLatin1String("--shared-data")) {
+            if (!value(sharedFile)) {
+                return usage(QStringLiteral("--shared-data needs an ini file"));
+            }
+        } else if (a == QLatin1String("--with-blank")) {
+            withBlank = true;
+        } else if (a.startsWith(QLatin1String("-"))) {
+            return usage(QStringLiteral("unknown option %1").arg(a));
+        } else if (sheet.isEmpty()) {
+            sheet = a;
+        } else {
+            return usage(QStringLiteral("one evaluation sheet at a time"));
+        }
+    }
+    if (output.isEmpty()) {
+        return usage(QStringLiteral("nothing to do: give --export-pdf OUT.pdf"));
+    }
+    if (sheet.isEmpty()) {
+        return usage(QStringLiteral("no evaluation sheet given"));
+    }
+    const auto fail = [&](const QString& file, const QString& reason) {
+        err << "dudavavo: " << Native(file) << ": " << reason << '\n';
+        err.flush();
+        return ExitFailed;
+    };
+
+    // Shared data and fonts.
+    InitAppFolders();
+    TCommonSettings settings;
+    TPrintFonts fonts;
+    if (!sharedFile.isEmpty()) {
+        IniFile ini;
+        if (!ini.Load(sharedFile)) {
+            return fail(sharedFile, QStringLiteral("cannot read the shared-data file"));
+        }
+        ReadCommonSettings(ini, false, settings, fonts);
+    } else if (!AppDataDir().isEmpty()) {
+        const TSettingsFile file(AppDataDir());
+        const TSettingsLoad loaded = file.Load(false, settings, fonts);
+        // Supplements without the school's data would be wrong, so nothing is written.
+        if (loaded.State == TSettingsState::Damaged || loaded.State == TSettingsState::Unreadable) {
+            return fail(file.EncipheredPath(), loaded.Message);
+        }
+    } else {
+        ReadCommonSettings(IniFile(), false, settings, fonts);
+    }
+
+    // Layout.
+    TBlankLayout layout;
+    if (!layoutFile.isEmpty()) {
+        const QFileInfo info(layoutFile);
+        if (!info.isFile() || !info.isReadable()) {
+            return fail(layoutFile, QStringLiteral("cannot read the layout file"));
+        }
+        QString error;
+        if (!layout.LoadSettings(layoutFile, &error)) {
+            return fail(layoutFile, error);
+        }
+    } else if (!settings.LastFileName.isEmpty() && QFileInfo::exists(settings.LastFileName)) {
+        QString error;
+        if (!layout.LoadSettings(settings.LastFileName, &error)) {
+            return fail(settings.LastFileName, error);
+        }
+    } else {
+        layout.ApplySettings();
+    }
+
+    // Graduates.
+    TExcelApp app;
+    app.StartExcel();
+    if (!app.OpenWorkbook(sheet)) {
+        return fail(sheet, app.LastError());
+    }
+    const QStringList subjects = ReadSheetSubjects(app);
+    TPupils pupils;
+    ReadSheetPupils(
+        app, subjects.size(), [] { return true; }, [&](TPupil&& p) { pupils.push_back(std::move(p)); });
+    app.QuitExcel();
+
+    TSharedData shared;
+    shared.School1 = settings.School1;
+    shared.School2 = settings.School2;
+    shared.Profession1 = settings.Profession1;
+    shared.Profession2 = settings.Profession2;
+    shared.Profession3 = settings.Profession3;
+    shared.Qualification = settings.Qualification;
+    shared.Golova = settings.Golova;
+    shared.Director = settings.Director;
+    shared.BeginDate = settings.BeginDate;
+    shared.EndDate = settings.EndDate;
+    shared.ComissiaDate = settings.ComissiaDate;
+    shared.IssueDate = settings.IssueDate;
+
+    QStringList markWords, monthNames;
+    FillDictionaries(markWords, monthNames);
+    TPdfJob job{layout, fonts, shared, pupils, subjects, markWords, monthNames, TPrintSwitches()};
+    job.WithBlank = withBlank;
+    job.SourceFile = sheet;
+    std::vector<int> all(pupils.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        all[i] = int(i);
+    }
+    QString error;
+    if (!ExportPdf(output, job, all, error)) {
+        return fail(output, error);
+    }
+    out << "dudavavo: " << pupils.size() << " supplement(s) written to " << Native(output) << '\n';
+    out.flush();
+    return ExitOk;
+}
+
+} // namespace dudavavo

@@ -1,0 +1,211 @@
+// Printing through a real CUPS scheduler: a private cupsd with file queues, so
+// what would reach the paper lands in a file and is measured.
+#include "ui/shell/MainF.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestCupsd.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace dudavavo;
+using namespace dudavavo::test;
+
+namespace {
+
+const char Blanks[] = "blanks";     // takes any size
+const char Office[] = "office";     // A4 only
+const char A5[] = "a5";             // A4 and A5
+const char Refusing[] = "refusing"; // rejects jobs
+const char Paused[] = "paused";     // holds jobs
+
+} // namespace
+
+class TestCupsPrint : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TTestCupsd> m_cups;
+    std::unique_ptr<TPromptGuard> m_prompt;
+    std::unique_ptr<TDataFolderGuard> m_folders;
+    std::unique_ptr<TMainF> m_main;
+    int m_late = 0;
+
+    TScriptedPrompt& Prompts() { return **m_prompt; }
+
+    // Prints the selected graduate with the plain print command.
+    void Print() { m_main->acPrint->trigger(); }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QLocale::setDefault(CommaLocale());
+        // Before any window: the printing system is asked for the first time here.
+        m_cups = std::make_unique<TTestCupsd>();
+        if (m_cups->Ready()) {
+            QVERIFY2(m_cups->AddQueue(Blanks, TTestCupsd::TPaper::CustomSizes),
+                     qPrintable(m_cups->LastError()));
+            QVERIFY2(m_cups->AddQueue(Office, TTestCupsd::TPaper::A4Only), qPrintable(m_cups->LastError()));
+            QVERIFY2(m_cups->AddQueue(A5, TTestCupsd::TPaper::A5), qPrintable(m_cups->LastError()));
+            QVERIFY2(m_cups->AddQueue(Refusing, TTestCupsd::TPaper::CustomSizes),
+                     qPrintable(m_cups->LastError()));
+            QVERIFY2(m_cups->AddQueue(Paused, TTestCupsd::TPaper::CustomSizes),
+                     qPrintable(m_cups->LastError()));
+            QVERIFY2(m_cups->Reject(Refusing), qPrintable(m_cups->LastError()));
+            QVERIFY2(m_cups->Pause(Paused), qPrintable(m_cups->LastError()));
+            QVERIFY2(m_cups->SetDefault(Blanks), qPrintable(m_cups->LastError()));
+        }
+        m_prompt = std::make_unique<TPromptGuard>();
+        m_folders = std::make_unique<TDataFolderGuard>();
+    }
+
+    void cleanupTestCase()
+    {
+        m_main.reset();
+        m_cups.reset(); // stops the scheduler
+    }
+
+    void init()
+    {
+        if (!m_cups->Ready()) {
+            QSKIP(qPrintable(m_cups->Reason()));
+        }
+        QVERIFY2(m_cups->SetDefault(Blanks), qPrintable(m_cups->LastError()));
+        Prompts().Messages.clear();
+        Prompts().Questions.clear();
+        Prompts().Answers.clear();
+        Prompts().Unanswered = 0;
+        m_main = std::make_unique<TMainF>();
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        m_main->ImportSheet(ExampleSheet());
+        QVERIFY(m_main->acPrint->isEnabled());
+        m_main->SharedData.School1 = QStringLiteral("Державному ліцеї");
+        m_main->SharedData.School2 = QStringLiteral("ресторанного сервісу");
+        m_main->cbAutoNext->setChecked(true);
+        m_main->lbPupils->setCurrentRow(2);
+    }
+
+    void cleanup()
+    {
+        m_main.reset();
+        QCOMPARE(Prompts().Unanswered, 0);
+    }
+
+    void printedItemsLandOnTheirMillimetres()
+    {
+        const QString out = m_cups->OutputFile(Blanks);
+        QFile::remove(out);
+        m_main->lbPupils->setCurrentRow(0);
+        Print();
+        QVERIFY2(Prompts().Messages.empty(),
+                 Prompts().Messages.empty() ? "" : qPrintable(Prompts().Messages[0].text));
+        QVERIFY(Prompts().Questions.isEmpty());
+        QVERIFY(m_cups->WaitIdle(Blanks));
+        QSizeF page;
+        QCOMPARE(PdfPageCount(out, &page), 1);
+        QVERIFY2(qAbs(page.width() / PtPerMm - 210) < 0.5 && qAbs(page.height() / PtPerMm - 148) < 0.5,
+                 qPrintable(QString("%1 x %2 pt").arg(page.width()).arg(page.height())));
+        const QList<TPdfWord> words = PdfWords(out);
+        QString why;
+        QVERIFY2(PdfWordAt(FindPdfWord(words, "ВА"), 31, 22, why), qPrintable(why));
+        QVERIFY2(PdfWordAt(FindPdfWord(words, "123450"), 48, 22, why), qPrintable(why));
+        QVERIFY2(PdfWordAt(FindPdfWord(words, "0001"), 161, 137, why), qPrintable(why));
+        QCOMPARE(m_main->SelectedPupil(), 1); // printed: the next graduate
+        QVERIFY(!m_main->DrawState.PrintMode);
+    }
+
+    void refusedJobIsReportedAndTheSelectionStays_data()
+    {
+        QTest::addColumn<QString>("queue");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("queue rejecting jobs") << QString(Refusing) << QStringLiteral("не прийняла завдання");
+        QTest::newRow("paused queue") << QString(Paused) << QStringLiteral("призупинено");
+    }
+    void refusedJobIsReportedAndTheSelectionStays()
+    {
+        QFETCH(QString, queue);
+        QFETCH(QString, says);
+        QVERIFY(m_cups->SetDefault(queue));
+        const int before = m_cups->CompletedJobs(queue);
+        Print();
+        QCOMPARE(int(Prompts().Messages.size()), 1);
+        const auto& shown = Prompts().Messages[0];
+        QCOMPARE(shown.icon, TPrompt::Icon::Error);
+        QVERIFY2(shown.text.contains(QStringLiteral("«%1»").arg(queue)) && shown.text.contains(says) &&
+                     shown.text.contains(QStringLiteral("повторіть друк")),
+                 qPrintable(shown.text));
+        QCOMPARE(m_main->SelectedPupil(), 2);
+        QVERIFY(!m_main->WaitPanel->isVisible());
+        QVERIFY(!m_main->DrawState.PrintMode);
+        QVERIFY(!m_main->btnStop->isHidden());
+        QCOMPARE(m_cups->CompletedJobs(queue), before);
+        QVERIFY(!QFile::exists(m_cups->OutputFile(queue)) ||
+                QFileInfo(m_cups->OutputFile(queue)).size() == 0);
+    }
+
+    void printerAddedAfterStartIsUsed()
+    {
+        // The window runs; a printer is set up and made the default only now.
+        const QString late = QStringLiteral("late%1").arg(++m_late);
+        QVERIFY2(m_cups->AddQueue(late, TTestCupsd::TPaper::CustomSizes), qPrintable(m_cups->LastError()));
+        QVERIFY(m_cups->SetDefault(late));
+        QFile::remove(m_cups->OutputFile(Blanks));
+        Print();
+        QVERIFY2(Prompts().Messages.empty(),
+                 Prompts().Messages.empty() ? "" : qPrintable(Prompts().Messages[0].text));
+        QVERIFY(m_cups->WaitIdle(late));
+        QCOMPARE(m_cups->CompletedJobs(late), 1);
+        QVERIFY(FindPdfWord(PdfWords(m_cups->OutputFile(late)), "0003"));
+        QVERIFY(!QFile::exists(m_cups->OutputFile(Blanks)));
+        QCOMPARE(m_main->SelectedPupil(), 3);
+    }
+
+    void paperTheQueueCannotTake_data()
+    {
+        QTest::addColumn<QString>("queue");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("A4 only, answered No: nothing printed") << QString(Office) << true << false;
+        QTest::newRow("A4 only, answered Yes: printed") << QString(Office) << true << true;
+        QTest::newRow("A5 among its sizes: no question") << QString(A5) << false << false;
+        QTest::newRow("custom sizes: no question") << QString(Blanks) << false << false;
+    }
+    void paperTheQueueCannotTake()
+    {
+        QFETCH(QString, queue);
+        QFETCH(bool, asked);
+        QFETCH(bool, yes);
+        QVERIFY(m_cups->SetDefault(queue));
+        const int before = m_cups->CompletedJobs(queue);
+        if (asked) {
+            Prompts().Answers = {yes ? TPrompt::Answer::Yes : TPrompt::Answer::No};
+        }
+        Print();
+        QVERIFY(Prompts().Messages.empty());
+        QCOMPARE(Prompts().Questions.size(), asked ? 1 : 0);
+        if (asked) {
+            const QString& q = Prompts().Questions[0];
+            QVERIFY2(q.startsWith(QStringLiteral("Принтер «%1» не може взяти папір 210 × 148 мм (альбомна "
+                                                 "орієнтація):")
+                                      .arg(queue)) &&
+                         q.endsWith(QStringLiteral("Друкувати все одно?")),
+                     qPrintable(q));
+        }
+        const bool printed = !asked || yes;
+        QVERIFY(m_cups->WaitIdle(queue));
+        QCOMPARE(m_cups->CompletedJobs(queue), before + (printed ? 1 : 0));
+        QCOMPARE(m_main->SelectedPupil(), printed ? 3 : 2);
+        QVERIFY(!m_main->WaitPanel->isVisible());
+    }
+};
+
+QTEST_MAIN(TestCupsPrint)
+#include "tst_CupsPrint.moc"

@@ -1,0 +1,243 @@
+#include "ui/shell/MainF.h"
+#include "ui/preview/PreviewPanel.h"
+#include "core/base/IniFile.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace dudavavo;
+using namespace dudavavo::test;
+
+namespace {
+
+const QString Refusal = QStringLiteral("Це не файл Excel та не файл налаштуваннь макету бланка");
+
+QString Fixture(const QString& name)
+{
+    return QStringLiteral(DUDAVAVO_FIXTURES "/") + name;
+}
+
+} // namespace
+
+class TestDroppedFiles : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TPromptGuard> m_prompt;
+    std::unique_ptr<TDataFolderGuard> m_folders;
+    std::unique_ptr<TMainF> m_main;
+    QTemporaryDir m_dir;
+
+    TMainF& Main() { return *m_main; }
+    TScriptedPrompt& Prompts() { return **m_prompt; }
+
+    std::unique_ptr<TMainF> NewWindow()
+    {
+        auto w = std::make_unique<TMainF>();
+        w->show();
+        w->cbAutoCheckUpdate->setChecked(false);
+        w->UpdateTimer->stop();
+        return w;
+    }
+
+    // Drags the files over the preview and drops them there, as a file manager does;
+    // the events travel up to the window as Qt delivers them.
+    bool Drop(TMainF& w, const QStringList& paths)
+    {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& p : paths) {
+            urls << QUrl::fromLocalFile(p);
+        }
+        data.setUrls(urls);
+        QWidget* target = w.PanelPreview;
+        const QPoint pos = target->rect().center();
+        QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted()) {
+            return false;
+        }
+        QDropEvent drop(QPointF(pos), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        // The drop is handled once the drag has returned.
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+        }
+        return drop.isAccepted();
+    }
+
+    QString WriteFile(const QString& name, const QByteArray& data)
+    {
+        QFile f(m_dir.filePath(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size()) {
+            return QString();
+        }
+        return f.fileName();
+    }
+
+    QString WriteLayout(const QString& name)
+    {
+        IniFile ini;
+        ini.WriteInteger("SeriaLine", "X", 44);
+        ini.WriteString("Fio1Line", "Y", "70.5");
+        const QString path = m_dir.filePath(name);
+        return ini.Save(path) ? path : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QLocale::setDefault(PointLocale());
+        m_prompt = std::make_unique<TPromptGuard>();
+        m_folders = std::make_unique<TDataFolderGuard>();
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir(m_dir.path()).mkdir("folder.xls"));
+    }
+
+    void init()
+    {
+        Prompts() = TScriptedPrompt();
+        m_main = NewWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    }
+
+    void cleanup()
+    {
+        m_main.reset();
+        QCOMPARE(Prompts().Unanswered, 0);
+    }
+
+    void typeDescriptions_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("excel");
+        QTest::addColumn<bool>("openDocument");
+        QTest::newRow("xls") << Fixture("group.xls") << true << false;
+        QTest::newRow("xlsx") << Fixture("group.xlsx") << true << false;
+        QTest::newRow("xlt template")
+            << QDir(QStringLiteral(DUDAVAVO_SOURCE "/resources")).filePath("Шаблон вiдомостi.xlt") << true
+            << false;
+        QTest::newRow("ods") << Fixture("group.ods") << false << true;
+        QTest::newRow("make_fixtures.py") << Fixture("make_fixtures.py") << false << false;
+    }
+
+    void typeDescriptions()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, excel);
+        QFETCH(bool, openDocument);
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(GetShellTypeName(path).contains("Microsoft Excel"), excel);
+        QCOMPARE(IsOpenDocumentSpreadsheet(path), openDocument);
+        if (!excel) {
+            QVERIFY(!GetShellTypeName(path).isEmpty()); // the desktop's own description
+        }
+    }
+
+    void dropped_data()
+    {
+        QTest::addColumn<QStringList>("files"); // under the temporary folder unless absolute
+        QTest::addColumn<QString>("imported");  // the workbook imported, or ""
+        QTest::addColumn<QString>("message");   // the one message shown, or ""
+        const QString xls = Fixture("group.xls");
+        QTest::newRow("xls") << QStringList{xls} << xls << "";
+        QTest::newRow("xlsx") << QStringList{Fixture("group.xlsx")} << Fixture("group.xlsx") << "";
+        QTest::newRow("ods") << QStringList{Fixture("group.ods")} << Fixture("group.ods") << "";
+        QTest::newRow("three files, the first a workbook")
+            << QStringList{xls, "layout.blf", "note.txt"} << xls << "";
+        QTest::newRow("three files, the first refused")
+            << QStringList{"note.txt", xls, "layout.blf"} << "" << Refusal;
+        QTest::newRow("folder") << QStringList{"folder.xls"} << ""
+                                << "";
+        QTest::newRow("gone before the drop") << QStringList{"missing.xls"} << ""
+                                              << "";
+        QTest::newRow("capital BLF") << QStringList{"layout.BLF"} << "" << Refusal;
+        QTest::newRow("x.blf.txt") << QStringList{"x.blf.txt"} << "" << Refusal;
+        QTest::newRow("text") << QStringList{"note.txt"} << "" << Refusal;
+        QTest::newRow("no extension") << QStringList{"blf"} << "" << Refusal;
+    }
+
+    void dropped()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, imported);
+        QFETCH(QString, message);
+        WriteLayout("layout.blf");
+        WriteLayout("layout.BLF");
+        WriteLayout("x.blf.txt");
+        WriteLayout("blf");
+        WriteFile("note.txt", "Not a workbook\n");
+        for (QString& f : files) {
+            if (QFileInfo(f).isRelative()) {
+                f = m_dir.filePath(f);
+            }
+        }
+        TMainF& m = Main();
+        const QString title = m.windowTitle();
+        QVERIFY(Drop(m, files));
+
+        QCOMPARE(Prompts().MessageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
+        if (!message.isEmpty()) {
+            QCOMPARE(Prompts().Messages.front().icon, TPrompt::Icon::Error);
+        }
+        QCOMPARE(m.ImportedSheetFile, imported);
+        QCOMPARE(m.lbPupils->count() > 0, !imported.isEmpty());
+        // Nothing here opened a layout.
+        QVERIFY(m.BlankLayout.BlankFileName.isEmpty());
+        if (imported.isEmpty()) {
+            QCOMPARE(m.windowTitle(), title);
+        }
+    }
+
+    void droppedLayoutOpensLikeTheOpenCommand()
+    {
+        const QString layout = WriteLayout("школа.blf");
+        TMainF& dropped = Main();
+        QVERIFY(Drop(dropped, {layout}));
+        QVERIFY(Prompts().MessageTexts().isEmpty());
+
+        auto opened = NewWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(opened.get()));
+        opened->resize(dropped.size());
+        Prompts().FileNames = {layout};
+        opened->acOpenBlank->trigger();
+        QCoreApplication::processEvents();
+
+        QCOMPARE(dropped.BlankLayout.BlankFileName, layout);
+        QCOMPARE(dropped.windowTitle(), opened->windowTitle());
+        QVERIFY(dropped.windowTitle().endsWith("\"школа\""));
+        QCOMPARE(dropped.BlankLayout.Line(TLineId::SeriaLine).X(), 44);
+        QCOMPARE(dropped.BlankLayout.Line(TLineId::Fio1Line).Y(), 70.5);
+        QCOMPARE(dropped.acRestoreDefaultBlank->isEnabled(), opened->acRestoreDefaultBlank->isEnabled());
+        QVERIFY(dropped.acRestoreDefaultBlank->isEnabled());
+        // The preview shows the opened layout the same way.
+        QTRY_COMPARE(dropped.PanelPreview->size(), opened->PanelPreview->size());
+        QCOMPARE(dropped.PanelPreview->grab().toImage(), opened->PanelPreview->grab().toImage());
+    }
+
+    void notWhileBusy()
+    {
+        // An import or a print shows the wait panel: a drop then is not taken.
+        TMainF& m = Main();
+        m.ShowWait(true, "Зачекайте...");
+        QVERIFY(!Drop(m, {Fixture("group.xls")}));
+        m.ShowWait(false);
+        QVERIFY(m.ImportedSheetFile.isEmpty());
+        QVERIFY(Drop(m, {Fixture("group.xls")}));
+        QCOMPARE(m.ImportedSheetFile, Fixture("group.xls"));
+    }
+};
+
+QTEST_MAIN(TestDroppedFiles)
+#include "tst_DroppedFiles.moc"
