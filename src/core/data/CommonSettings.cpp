@@ -78,6 +78,40 @@ QString FromCarets(QString text)
 
 } // namespace
 
+TSharedData SharedDataOf(const TCommonSettings& s)
+{
+    TSharedData d;
+    d.School1 = s.School1;
+    d.School2 = s.School2;
+    d.Profession1 = s.Profession1;
+    d.Profession2 = s.Profession2;
+    d.Profession3 = s.Profession3;
+    d.Qualification = s.Qualification;
+    d.Golova = s.Golova;
+    d.Director = s.Director;
+    d.BeginDate = s.BeginDate;
+    d.EndDate = s.EndDate;
+    d.ComissiaDate = s.ComissiaDate;
+    d.IssueDate = s.IssueDate;
+    return d;
+}
+
+void PutSharedData(TCommonSettings& s, const TSharedData& d)
+{
+    s.School1 = d.School1;
+    s.School2 = d.School2;
+    s.Profession1 = d.Profession1;
+    s.Profession2 = d.Profession2;
+    s.Profession3 = d.Profession3;
+    s.Qualification = d.Qualification;
+    s.Golova = d.Golova;
+    s.Director = d.Director;
+    s.BeginDate = d.BeginDate;
+    s.EndDate = d.EndDate;
+    s.ComissiaDate = d.ComissiaDate;
+    s.IssueDate = d.IssueDate;
+}
+
 void WriteCommonSettings(IniFile& ini, const TCommonSettings& s, const TPrintFonts& fonts)
 {
     const QLocale locale;

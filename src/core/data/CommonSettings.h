@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/PrintFonts.h"
+#include "core/data/SharedData.h"
 
 #include <QDate>
 #include <QString>
@@ -28,6 +29,10 @@ struct TCommonSettings {
     QString LastFileName;
     bool AutoCheckUpdate = true;
 };
+
+// The shared data the settings hold, and back.
+TSharedData SharedDataOf(const TCommonSettings& settings);
+void PutSharedData(TCommonSettings& settings, const TSharedData& data);
 
 // The ini content, keys in their order. Dates use the locale's short format with
 // a four-digit year; reading also takes ISO dates.

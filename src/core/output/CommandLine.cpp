@@ -2,7 +2,7 @@
 
 #include "core/base/AppFolders.h"
 #include "core/base/AppInfo.h"
-#include "core/data/CommonSettings.h"
+#include "core/data/Session.h"
 #include "core/base/IniFile.h"
 #include "core/import/EvaluationSheet.h"
 #include "core/layout/BlankLayout.h"
@@ -106,27 +106,24 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
 
     // Shared data and fonts.
     InitAppFolders();
-    TCommonSettings settings;
-    TPrintFonts fonts;
+    TSession session;
     if (!sharedFile.isEmpty()) {
         IniFile ini;
         if (!ini.Load(sharedFile)) {
             return fail(sharedFile, QStringLiteral("cannot read the shared-data file"));
         }
-        ReadCommonSettings(ini, false, settings, fonts);
-    } else if (!AppDataDir().isEmpty()) {
-        const TSettingsFile file(AppDataDir());
-        const TSettingsLoad loaded = file.Load(false, settings, fonts);
+        session.ReadSettings(ini);
+    } else {
+        const TSettingsLoad loaded = session.LoadSettings(AppDataDir(), false);
         // Supplements without the school's data would be wrong, so nothing is written.
         if (loaded.State == TSettingsState::Damaged || loaded.State == TSettingsState::Unreadable) {
-            return fail(file.EncipheredPath(), loaded.Message);
+            return fail(TSettingsFile(AppDataDir()).EncipheredPath(), loaded.Message);
         }
-    } else {
-        ReadCommonSettings(IniFile(), false, settings, fonts);
     }
 
     // Layout.
-    TBlankLayout layout;
+    TBlankLayout& layout = session.BlankLayout;
+    const QString remembered = layout.BlankFileName;
     if (!layoutFile.isEmpty()) {
         const QFileInfo info(layoutFile);
         if (!info.isFile() || !info.isReadable()) {
@@ -136,10 +133,10 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
         if (!layout.LoadSettings(layoutFile, &error)) {
             return fail(layoutFile, error);
         }
-    } else if (!settings.LastFileName.isEmpty() && QFileInfo::exists(settings.LastFileName)) {
+    } else if (!remembered.isEmpty() && QFileInfo::exists(remembered)) {
         QString error;
-        if (!layout.LoadSettings(settings.LastFileName, &error)) {
-            return fail(settings.LastFileName, error);
+        if (!layout.LoadSettings(remembered, &error)) {
+            return fail(remembered, error);
         }
     } else {
         layout.ApplySettings();
@@ -151,40 +148,23 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
     if (!app.OpenWorkbook(sheet)) {
         return fail(sheet, app.LastError());
     }
-    const QStringList subjects = ReadSheetSubjects(app);
-    TPupils pupils;
+    session.SetSubjects(ReadSheetSubjects(app));
     ReadSheetPupils(
-        app, subjects.size(), [] { return true; }, [&](TPupil&& p) { pupils.push_back(std::move(p)); });
+        app, session.Subjects.size(), [] { return true; }, [&](TPupil&& p) { session.AddPupil(std::move(p)); });
     app.QuitExcel();
 
-    TSharedData shared;
-    shared.School1 = settings.School1;
-    shared.School2 = settings.School2;
-    shared.Profession1 = settings.Profession1;
-    shared.Profession2 = settings.Profession2;
-    shared.Profession3 = settings.Profession3;
-    shared.Qualification = settings.Qualification;
-    shared.Golova = settings.Golova;
-    shared.Director = settings.Director;
-    shared.BeginDate = settings.BeginDate;
-    shared.EndDate = settings.EndDate;
-    shared.ComissiaDate = settings.ComissiaDate;
-    shared.IssueDate = settings.IssueDate;
-
-    QStringList markWords, monthNames;
-    FillDictionaries(markWords, monthNames);
-    TPdfJob job{layout, fonts, shared, pupils, subjects, markWords, monthNames, TPrintSwitches()};
-    job.WithBlank = withBlank;
-    job.SourceFile = sheet;
-    std::vector<int> all(pupils.size());
+    TPdfOptions options;
+    options.WithBlank = withBlank;
+    options.SourceFile = sheet;
+    std::vector<int> all(session.Pupils.size());
     for (size_t i = 0; i < all.size(); ++i) {
         all[i] = int(i);
     }
     QString error;
-    if (!ExportPdf(output, job, all, error)) {
+    if (!ExportPdf(output, session, options, all, error)) {
         return fail(output, error);
     }
-    out << "dudavavo: " << pupils.size() << " supplement(s) written to " << Native(output) << '\n';
+    out << "dudavavo: " << session.Pupils.size() << " supplement(s) written to " << Native(output) << '\n';
     out.flush();
     return ExitOk;
 }

@@ -2,10 +2,9 @@
 
 #include "core/base/AppInfo.h"
 #include "core/base/AtomicFile.h"
-#include "core/layout/BlankLayout.h"
-#include "core/render/BlankImitation.h"
+#include "core/data/Session.h"
 #include "core/render/DrawState.h"
-#include "core/data/PrintFonts.h"
+#include "core/render/SupplementPage.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,10 +42,11 @@ bool IsSameFile(const QString& a, const QString& b)
                                        std::filesystem::path(QFile::encodeName(cb).toStdString()), ec);
 }
 
-bool ExportPdf(const QString& path, const TPdfJob& job, const std::vector<int>& pupils, QString& error,
+bool ExportPdf(const QString& path, const TSession& session, const TPdfOptions& options,
+               const std::vector<int>& pupils, QString& error,
                const std::function<bool(int, int)>& progress)
 {
-    if (!job.SourceFile.isEmpty() && IsSameFile(path, job.SourceFile)) {
+    if (!options.SourceFile.isEmpty() && IsSameFile(path, options.SourceFile)) {
         error = QStringLiteral("Не вдалося зберегти PDF у «%1»: це файл відомості, з якої взято дані, і його "
                                "не можна замінити. Виберіть для PDF інше ім'я файлу.")
                     .arg(Native(path));
@@ -64,15 +64,15 @@ bool ExportPdf(const QString& path, const TPdfJob& job, const std::vector<int>& 
         QPdfWriter writer(&file.Device());
         writer.setTitle(ProductName);
         writer.setCreator(ProductName);
-        writer.setResolution(job.Resolution);
+        writer.setResolution(options.Resolution);
         // Short side the page height, long side the page width, turned landscape; no margins.
         writer.setPageLayout(QPageLayout(
-            QPageSize(QSizeF(job.Layout.PageHeight(), job.Layout.PageWidth()), QPageSize::Millimeter),
+            QPageSize(QSizeF(session.BlankLayout.PageHeight(), session.BlankLayout.PageWidth()), QPageSize::Millimeter),
             QPageLayout::Landscape, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
         TDrawState ds;
         ds.PrintMode = true;
         ds.PrinterDpiX = ds.PrinterDpiY = writer.resolution();
-        ds.Layout = &job.Layout;
+        ds.Layout = &session.BlankLayout;
 
         QPainter p;
         if (!p.begin(&writer)) {
@@ -86,25 +86,8 @@ bool ExportPdf(const QString& path, const TPdfJob& job, const std::vector<int>& 
             if (page > 0) {
                 writer.newPage();
             }
-            if (job.WithBlank) {
-                DrawBlankLines(p, job.Layout, ds);
-                DrawBlankImitation(p, job.Layout, ds);
-            }
-            p.setBrush(Qt::NoBrush); // the data must not hide the blank's own print
-            const TPupil* pupil = pupils.empty() ? nullptr : &job.Pupils.at(size_t(pupils[size_t(page)]));
-            const TComposeInput in{job.Layout,
-                                   ds,
-                                   job.Fonts,
-                                   job.Shared,
-                                   pupil,
-                                   !job.Pupils.empty(),
-                                   job.Subjects,
-                                   job.MarkWords,
-                                   job.MonthNames,
-                                   job.Switches,
-                                   job.AllowDopBottomRow,
-                                   job.AllowDopTopRow};
-            ComposeSupplement(p, in);
+            const TPupil* pupil = pupils.empty() ? nullptr : &session.Pupils.at(size_t(pupils[size_t(page)]));
+            DrawSupplementPage(p, session, pupil, ds, TPageOptions{options.WithBlank});
             if (progress && !progress(page + 1, total)) {
                 stopped = true;
             }

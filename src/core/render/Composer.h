@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/PrintSwitches.h"
 #include "core/data/SharedData.h"
 #include "core/data/Pupil.h"
 
@@ -13,17 +14,6 @@ class TBlankLayout;
 class TDrawState;
 class TPrintFonts;
 
-// The eight groups of a supplement that can be left out of a print.
-struct TPrintSwitches {
-    bool SeriaNumb = true;
-    bool FIO = true;
-    bool SchoolName = true;
-    bool Profession = true;
-    bool Marks = true;
-    bool Qual = true;
-    bool Chiefs = true;
-    bool DateRegNum = true;
-};
 
 // Everything one supplement is drawn from, read at the moment of drawing.
 struct TComposeInput {

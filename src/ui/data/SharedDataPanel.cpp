@@ -1,9 +1,11 @@
-// The shared-data panel of the main window and the live echo of the school name.
+#include "ui/data/SharedDataPanel.h"
+
+#include "core/base/AppFolders.h"
+#include "core/data/Session.h"
+#include "ui/base/Actions.h"
 #include "ui/base/HelpTexts.h"
-#include "ui/shell/MainF.h"
-#include "ui/preview/PreviewPanel.h"
 #include "ui/base/Prompt.h"
-#include "core/base/HintText.h"
+#include "ui/base/Shell.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -12,12 +14,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QPainter>
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -54,25 +54,28 @@ QLineEdit* Edit(const char* name, QWidget* parent)
 
 } // namespace
 
-void TMainF::CreateSharedDataPanel()
+TSharedDataPanel::TSharedDataPanel(TSession& session, TActions& actions, TShell& shell, QWidget* parent)
+    : QFrame(parent)
+    , m_session(session)
+    , m_actions(actions)
+    , m_shell(shell)
 {
-    SharedDataPanel = new QFrame(centralWidget());
-    SharedDataPanel->setObjectName(QStringLiteral("SharedDataPanel"));
-    SharedDataPanel->setFrameShape(QFrame::StyledPanel);
-    SharedDataPanel->setFrameShadow(QFrame::Raised);
-    SharedDataPanel->setAutoFillBackground(true);
-    SharedDataPanel->setFixedWidth(430);
-    auto* layout = new QVBoxLayout(SharedDataPanel);
+    setObjectName(QStringLiteral("SharedDataPanel"));
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Raised);
+    setAutoFillBackground(true);
+    setFixedWidth(430);
+    auto* layout = new QVBoxLayout(this);
 
-    dtpBeginDate = DatePicker("dtpBeginDate", SharedDataPanel);
-    dtpEndDate = DatePicker("dtpEndDate", SharedDataPanel);
-    dtpComissiaDate = DatePicker("dtpComissiaDate", SharedDataPanel);
-    dtpDate = DatePicker("dtpDate", SharedDataPanel);
+    dtpBeginDate = DatePicker("dtpBeginDate", this);
+    dtpEndDate = DatePicker("dtpEndDate", this);
+    dtpComissiaDate = DatePicker("dtpComissiaDate", this);
+    dtpDate = DatePicker("dtpDate", this);
     auto* study = new QHBoxLayout;
-    study->addWidget(BoldLabel(QStringLiteral("Навчався:"), SharedDataPanel));
-    study->addWidget(new QLabel(QStringLiteral("з"), SharedDataPanel));
+    study->addWidget(BoldLabel(QStringLiteral("Навчався:"), this));
+    study->addWidget(new QLabel(QStringLiteral("з"), this));
     study->addWidget(dtpBeginDate);
-    study->addWidget(new QLabel(QStringLiteral("по"), SharedDataPanel));
+    study->addWidget(new QLabel(QStringLiteral("по"), this));
     study->addWidget(dtpEndDate);
     study->addStretch(1);
     layout->addLayout(study);
@@ -82,7 +85,7 @@ void TMainF::CreateSharedDataPanel()
     layout->addLayout(dates);
 
     gbSchoolName =
-        new QGroupBox(QStringLiteral("Назва навчального закладу (навчався у чому?..)"), SharedDataPanel);
+        new QGroupBox(QStringLiteral("Назва навчального закладу (навчався у чому?..)"), this);
     gbSchoolName->setObjectName(QStringLiteral("gbSchoolName"));
     QFont bold = gbSchoolName->font();
     bold.setBold(true);
@@ -109,36 +112,36 @@ void TMainF::CreateSharedDataPanel()
     school->addWidget(edSchool2);
     layout->addWidget(gbSchoolName);
 
-    edProfession1 = Edit("edProfession1", SharedDataPanel);
-    edProfession2 = Edit("edProfession2", SharedDataPanel);
-    edProfession3 = Edit("edProfession3", SharedDataPanel);
+    edProfession1 = Edit("edProfession1", this);
+    edProfession2 = Edit("edProfession2", this);
+    edProfession3 = Edit("edProfession3", this);
     auto* profession = new QHBoxLayout;
-    profession->addWidget(BoldLabel(QStringLiteral("За професією"), SharedDataPanel));
+    profession->addWidget(BoldLabel(QStringLiteral("За професією"), this));
     profession->addWidget(edProfession1, 1);
     layout->addLayout(profession);
     layout->addWidget(edProfession2);
     layout->addWidget(edProfession3);
 
-    layout->addWidget(new QLabel(QStringLiteral("Присвоєно кваліфікацію:"), SharedDataPanel));
-    mmQualification = new QPlainTextEdit(SharedDataPanel);
+    layout->addWidget(new QLabel(QStringLiteral("Присвоєно кваліфікацію:"), this));
+    mmQualification = new QPlainTextEdit(this);
     mmQualification->setObjectName(QStringLiteral("mmQualification"));
     mmQualification->setTabChangesFocus(true);
     mmQualification->setFixedHeight(mmQualification->fontMetrics().lineSpacing() * 3 + 12);
     layout->addWidget(mmQualification);
 
-    edGolova = Edit("edGolova", SharedDataPanel);
-    edDirector = Edit("edDirector", SharedDataPanel);
+    edGolova = Edit("edGolova", this);
+    edDirector = Edit("edDirector", this);
     layout->addWidget(
-        new QLabel(QStringLiteral("Голова державної кваліфікаційної комісії"), SharedDataPanel));
+        new QLabel(QStringLiteral("Голова державної кваліфікаційної комісії"), this));
     layout->addWidget(edGolova);
-    layout->addWidget(new QLabel(QStringLiteral("Директор"), SharedDataPanel));
+    layout->addWidget(new QLabel(QStringLiteral("Директор"), this));
     layout->addWidget(edDirector);
 
-    btnOK = new QPushButton(QStringLiteral("OK"), SharedDataPanel);
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setFont(bold);
     btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Скасувати"), SharedDataPanel);
+    btnCancel = new QPushButton(QStringLiteral("Скасувати"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -154,28 +157,28 @@ void TMainF::CreateSharedDataPanel()
         setTabOrder(order[i], order[i + 1]);
     }
 
-    connect(btnOK, &QPushButton::clicked, this, [this] { RunCommand(this, [this] { btnOKClick(); }); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { RunCommand(m_shell.Window(), [this] { btnOKClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this,
-            [this] { RunCommand(this, [this] { acSharedDataExecute(); }); });
-    SharedDataPanel->adjustSize();
-    SharedDataPanel->hide();
-}
-
-void TMainF::PlaceOverlayPanels()
-{
-    // Over the right part of the window, its top edge at the bottom of the ribbon.
-    const QWidget* client = centralWidget();
-    SharedDataPanel->adjustSize();
-    SharedDataPanel->move(std::max(0, client->width() - SharedDataPanel->width()), 0);
-    if (PartialPrintPanel) {
-        PartialPrintPanel->adjustSize();
-        PartialPrintPanel->move(std::max(0, client->width() - PartialPrintPanel->width()), 0);
+            [this] { RunCommand(m_shell.Window(), [this] { acSharedDataExecute(); }); });
+    for (QDateEdit* d : {dtpBeginDate, dtpEndDate, dtpComissiaDate, dtpDate}) {
+        connect(d, &QDateEdit::dateChanged, this, &TSharedDataPanel::TakeLiveFields);
     }
+    for (QLineEdit* e : {edGolova, edDirector}) {
+        connect(e, &QLineEdit::textChanged, this, &TSharedDataPanel::TakeLiveFields);
+    }
+    connect(mmQualification, &QPlainTextEdit::textChanged, this, &TSharedDataPanel::TakeLiveFields);
+    TakeLiveFields();
+
+    m_actions.acSharedData->setEnabled(true);
+    connect(m_actions.acSharedData, &QAction::triggered, this,
+            [this] { RunCommand(m_shell.Window(), [this] { acSharedDataExecute(); }); });
+    adjustSize();
+    hide();
 }
 
-TSharedData TMainF::CurrentSharedData() const
+void TSharedDataPanel::TakeLiveFields()
 {
-    TSharedData data = SharedData;
+    TSharedData& data = m_session.SharedData;
     const QString qualification = mmQualification->toPlainText();
     data.Qualification = qualification.isEmpty() ? QStringList() : qualification.split(QLatin1Char('\n'));
     data.Golova = edGolova->text();
@@ -184,107 +187,137 @@ TSharedData TMainF::CurrentSharedData() const
     data.EndDate = dtpEndDate->date();
     data.ComissiaDate = dtpComissiaDate->date();
     data.IssueDate = dtpDate->date();
-    return data;
 }
 
-void TMainF::acSharedDataExecute()
+void TSharedDataPanel::acSharedDataExecute()
 {
     // The command is a toggle whose checked state is the panel's visibility.
-    const bool show = !SharedDataPanel->isVisible();
-    acSharedData->setChecked(show);
-    SharedDataPanel->setVisible(show);
+    const bool show = !isVisible();
+    m_actions.acSharedData->setChecked(show);
+    setVisible(show);
     if (show) {
-        PlaceOverlayPanels();
-        SharedDataPanel->raise();
+        // Over the right part of the window, its top edge at the bottom of the ribbon.
+        adjustSize();
+        move(std::max(0, parentWidget()->width() - width()), 0);
+        raise();
         return;
     }
     // Hidden without OK: the school lines go back to what was saved. Putting them
-    // back into the fields draws nothing; they are drawn once below.
-    EraseSchoolRows();
+    // back into the fields draws nothing; they are drawn once after.
     {
         const QSignalBlocker quiet1(edSchool1);
         const QSignalBlocker quiet2(edSchool2);
         LoadCommonSettings(true);
     }
-    DrawSchoolLine(SharedData.School1, BlankLayout.Line(TLineId::School1Line).Y());
-    DrawSchoolLine(SharedData.School2, BlankLayout.Line(TLineId::School2Line).Y());
+    emit schoolLinesRestored();
 }
 
-void TMainF::btnOKClick()
+void TSharedDataPanel::btnOKClick()
 {
     if (!edSchool1->text().isEmpty() && edSchool1->text() == edSchool2->text()) {
         edSchool1->setFocus();
         Prompt().Message(
-            this,
+            m_shell.Window(),
             QStringLiteral("Два рядки назви навчального закладу НЕ повинні дублюватися!\nВони потрібні "
                            "для розділення назви на дві частини"),
             TPrompt::Icon::Error);
         return;
     }
-    SharedData.School1 = edSchool1->text();
-    SharedData.School2 = edSchool2->text();
-    SharedData.Profession1 = edProfession1->text();
-    SharedData.Profession2 = edProfession2->text();
-    SharedData.Profession3 = edProfession3->text();
+    TSharedData& data = m_session.SharedData;
+    data.School1 = edSchool1->text();
+    data.School2 = edSchool2->text();
+    data.Profession1 = edProfession1->text();
+    data.Profession2 = edProfession2->text();
+    data.Profession3 = edProfession3->text();
     SaveCommonSettings();
-    if (lbPupils->count() == 0) {
-        ShowHelp({HelpImport});
+    if (m_session.Pupils.empty()) {
+        m_shell.ShowHelp({HelpImport});
     } else {
-        ShowHelp({HelpPreview, HelpPrint});
+        m_shell.ShowHelp({HelpPreview, HelpPrint});
     }
-    RedrawSupplement();
-    SharedDataPanel->hide();
-    acSharedData->setChecked(false);
+    emit m_session.supplementChanged();
+    hide();
+    m_actions.acSharedData->setChecked(false);
 }
 
-void TMainF::edSchool1Enter(QLineEdit* field)
+void TSharedDataPanel::StartSchoolEcho()
+{
+    // Only now, so that filling the fields from the settings drew nothing.
+    for (QLineEdit* field : {edSchool1, edSchool2}) {
+        connect(field, &QLineEdit::textChanged, this,
+                [this, field] { RunCommand(m_shell.Window(), [this, field] { edSchoolChange(field); }); });
+    }
+    m_schoolEchoOn = true;
+}
+
+void TSharedDataPanel::edSchool1Enter(QLineEdit* field)
 {
     PrevSchoolText = field->text();
 }
 
-void TMainF::edSchoolChange(QLineEdit* field)
+void TSharedDataPanel::edSchoolChange(QLineEdit* field)
 {
-    const double y = BlankLayout.Line(field == edSchool1 ? TLineId::School1Line : TLineId::School2Line).Y();
-    QImage& img = PanelPreview->ImgPreview;
-    if (img.isNull()) {
-        PrevSchoolText = field->text();
-        return;
-    }
-    QPainter p(&img);
-    p.setBrush(Qt::white);
-    SelectPrintFont(p, *PrintFonts.Font(TPrintFonts::School), DrawState);
-    DrawState.EraseCenteredText(p, BlankLayout.CenterXmm(), PrevSchoolText, y);
+    const TLineId id = field == edSchool1 ? TLineId::School1Line : TLineId::School2Line;
+    const QString previous = PrevSchoolText;
     PrevSchoolText = field->text();
-    DrawState.TextOutAtCenter(p, PrevSchoolText, y);
-    PanelPreview->update();
+    emit schoolLineEdited(previous, PrevSchoolText, m_session.BlankLayout.Line(id).Y());
 }
 
-void TMainF::DrawSchoolLine(const QString& text, double yMm)
+void TSharedDataPanel::SaveCommonSettings()
 {
-    QImage& img = PanelPreview->ImgPreview;
-    if (img.isNull()) {
+    if (AppDataDir().isEmpty()) {
+        return; // no folder to keep them in; the user was told at start
+    }
+    if (!m_session.SettingsSafeToSave) {
+        // Also said while the window is going away, then without it as parent.
+        QWidget* window = m_shell.Window();
+        Prompt().Message(window && window->isVisible() ? window : nullptr,
+                         QStringLiteral("Налаштування не збережено: наявний файл налаштувань «%1» не вдалося "
+                                        "прочитати, і його не замінено.")
+                             .arg(QDir::toNativeSeparators(TSettingsFile(AppDataDir()).EncipheredPath())),
+                         TPrompt::Icon::Warning);
         return;
     }
-    QPainter p(&img);
-    p.setBrush(Qt::white);
-    SelectPrintFont(p, *PrintFonts.Font(TPrintFonts::School), DrawState);
-    DrawState.TextOutAtCenter(p, text, yMm);
-    PanelPreview->update();
+    QString error;
+    if (!m_session.SaveSettings(AppDataDir(), error)) {
+        throw std::runtime_error(error.toStdString());
+    }
 }
 
-void TMainF::EraseSchoolRows()
+void TSharedDataPanel::LoadCommonSettings(bool schoolLinesOnly)
 {
-    QImage& img = PanelPreview->ImgPreview;
-    if (img.isNull()) {
+    const TSettingsLoad loaded = m_session.LoadSettings(AppDataDir(), schoolLinesOnly);
+    // A damaged file the command line moved aside is told here, once.
+    const QString earlierNotice =
+        AppDataDir().isEmpty() ? QString() : TSettingsFile(AppDataDir()).TakeAsideNotice();
+    const TSharedData& s = m_session.SharedData;
+    edSchool1->setText(s.School1);
+    edSchool2->setText(s.School2);
+    const QString notice = !loaded.Message.isEmpty() ? loaded.Message : earlierNotice;
+    if (!notice.isEmpty() && (!schoolLinesOnly || loaded.State == TSettingsState::Damaged)) {
+        Prompt().Message(m_shell.Window(), notice, TPrompt::Icon::Warning);
+    }
+    if (schoolLinesOnly) {
         return;
     }
-    QPainter p(&img);
-    p.setBrush(Qt::white);
-    p.setPen(Qt::NoPen);
-    SelectPrintFont(p, *PrintFonts.Font(TPrintFonts::School), DrawState);
-    DrawState.EraseRowMm(p, 0, BlankLayout.PageWidth(), BlankLayout.Line(TLineId::School1Line).Y());
-    DrawState.EraseRowMm(p, 0, BlankLayout.PageWidth(), BlankLayout.Line(TLineId::School2Line).Y());
-    PanelPreview->update();
+    {
+        // The session holds these already; the fields only show them.
+        const QSignalBlocker q1(dtpDate), q2(dtpBeginDate), q3(dtpEndDate), q4(dtpComissiaDate),
+            q5(mmQualification), q6(edGolova), q7(edDirector);
+        dtpDate->setDate(s.IssueDate);
+        dtpBeginDate->setDate(s.BeginDate);
+        dtpEndDate->setDate(s.EndDate);
+        dtpComissiaDate->setDate(s.ComissiaDate);
+        mmQualification->setPlainText(s.Qualification.join(QLatin1Char('\n')));
+        edGolova->setText(s.Golova);
+        edDirector->setText(s.Director);
+    }
+    edProfession1->setText(s.Profession1);
+    edProfession2->setText(s.Profession2);
+    edProfession3->setText(s.Profession3);
+    // What the fields could not take (a date out of their range) is what will be drawn and saved.
+    TakeLiveFields();
+    emit settingsLoaded();
 }
 
 } // namespace dudavavo

@@ -1,6 +1,5 @@
 #include "ui/layout/BlankSettingsF.h"
 
-#include "ui/shell/MainF.h"
 #include "ui/base/Prompt.h"
 #include "core/layout/BlankLayout.h"
 #include "ui/layout/MmSpinBox.h"
@@ -109,10 +108,10 @@ bool IsYField(const QString& name)
 
 } // namespace
 
-TBlankSettingsF::TBlankSettingsF(TBlankLayout& layout, QWidget* mainWindow)
-    : QDialog(mainWindow)
+TBlankSettingsF::TBlankSettingsF(TBlankLayout& layout, QObject* changeReceiver, QWidget* parent)
+    : QDialog(parent)
     , m_layout(layout)
-    , m_mainWindow(mainWindow)
+    , m_changeReceiver(changeReceiver)
 {
     setObjectName(QStringLiteral("BlankSettingsF"));
     setWindowTitle(QStringLiteral("Налаштування макету бланка Додатку"));
@@ -252,7 +251,7 @@ TBlankSettingsF::TBlankSettingsF(TBlankLayout& layout, QWidget* mainWindow)
     const QSize whole = root->sizeHint() - area->sizeHint() + fields->sizeHint() +
                         QSize(area->verticalScrollBar()->sizeHint().width(), 0);
     QSize fit = whole;
-    if (const QScreen* s = mainWindow ? mainWindow->screen() : screen()) {
+    if (const QScreen* s = parent ? parent->screen() : screen()) {
         constexpr int TitleBar = 32; // the window frame is not part of the dialog
         fit = whole.boundedTo(s->availableGeometry().size() - QSize(0, TitleBar));
     }
@@ -310,7 +309,7 @@ bool TBlankSettingsF::eventFilter(QObject* watched, QEvent* event)
 
 void TBlankSettingsF::PostBlankChanged()
 {
-    QCoreApplication::postEvent(m_mainWindow, new QEvent(TMainF::WM_BLANKCHANGED));
+    QCoreApplication::postEvent(m_changeReceiver, new QEvent(BlankChangedEvent));
 }
 
 bool TBlankSettingsF::SaveTo(const QString& fileName)

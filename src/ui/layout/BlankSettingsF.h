@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QEvent>
 #include <QMap>
 
 class QAbstractSpinBox;
@@ -17,7 +18,9 @@ class TBlankLayout;
 class TBlankSettingsF : public QDialog {
     Q_OBJECT
 public:
-    TBlankSettingsF(TBlankLayout& layout, QWidget* mainWindow);
+    // Each change of the layout is posted to changeReceiver as an event of this type.
+    static constexpr QEvent::Type BlankChangedEvent = QEvent::Type(6579);
+    TBlankSettingsF(TBlankLayout& layout, QObject* changeReceiver, QWidget* parent);
 
     // The control of a layout field ("edSeriaY", "edPageHeight", ...).
     QWidget* FieldControl(const QString& name) const { return m_controls.value(name); }
@@ -51,7 +54,7 @@ private:
     void PostBlankChanged();
 
     TBlankLayout& m_layout;
-    QWidget* m_mainWindow;
+    QObject* m_changeReceiver;
     QMap<QString, QWidget*> m_controls;
 };
 

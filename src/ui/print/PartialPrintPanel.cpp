@@ -1,112 +1,59 @@
-// The supplement on the preview and the switches of partial printing.
-#include "ui/shell/MainF.h"
-#include "ui/preview/PreviewPanel.h"
+#include "ui/print/PartialPrintPanel.h"
+
+#include "core/data/Session.h"
+#include "ui/base/Actions.h"
 #include "ui/base/Prompt.h"
+#include "ui/base/Shell.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
-#include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace dudavavo {
 
-TPrintSwitches TMainF::CurrentPrintSwitches() const
+TPartialPrintPanel::TPartialPrintPanel(TSession& session, TActions& actions, TShell& shell, QWidget* parent)
+    : QFrame(parent)
+    , m_session(session)
+    , m_actions(actions)
+    , m_shell(shell)
 {
-    TPrintSwitches s;
-    s.SeriaNumb = acPrintSeriaNumb->isChecked();
-    s.FIO = acPrintFIO->isChecked();
-    s.SchoolName = acPrintSchoolName->isChecked();
-    s.Profession = acPrintProfession->isChecked();
-    s.Marks = acPrintMarks->isChecked();
-    s.Qual = acPrintQual->isChecked();
-    s.Chiefs = acPrintChiefs->isChecked();
-    s.DateRegNum = acPrintDateRegNum->isChecked();
-    return s;
-}
-
-const TPupil* TMainF::SelectedPupilData() const
-{
-    const int index = SelectedPupil();
-    return index >= 0 && size_t(index) < Pupils.size() ? &Pupils[size_t(index)] : nullptr;
-}
-
-TComposeInput TMainF::ComposeInput(const TSharedData& shared) const
-{
-    return TComposeInput{BlankLayout,
-                         DrawState,
-                         PrintFonts,
-                         shared,
-                         SelectedPupilData(),
-                         !Pupils.empty(),
-                         Subjects,
-                         MarkWords,
-                         MonthNames,
-                         CurrentPrintSwitches(),
-                         mAllowDopBottomRow->isChecked(),
-                         mAllowDopTopRow->isChecked()};
-}
-
-void TMainF::RedrawSupplement()
-{
-    const TSharedData shared = CurrentSharedData();
-    if (DrawState.PrintMode) {
-        // The print job's page.
-        if (m_printCanvas) {
-            ComposeSupplement(*m_printCanvas, ComposeInput(shared));
-        }
-        return;
-    }
-    QImage& img = PanelPreview->ImgPreview;
-    if (img.isNull()) {
-        return;
-    }
-    img.fill(Qt::white);
-    QPainter p(&img);
-    p.setBrush(Qt::white);
-    ComposeSupplement(p, ComposeInput(shared));
-    p.end();
-    PanelPreview->update();
-}
-
-void TMainF::CreatePartialPrintPanel()
-{
-    PartialPrintPanel = new QFrame(centralWidget());
-    PartialPrintPanel->setObjectName(QStringLiteral("PartialPrintPanel"));
-    PartialPrintPanel->setFrameShape(QFrame::StyledPanel);
-    PartialPrintPanel->setFrameShadow(QFrame::Raised);
-    PartialPrintPanel->setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(PartialPrintPanel);
-    auto* title = new QLabel(QStringLiteral("Друкувати:"), PartialPrintPanel);
+    setObjectName(QStringLiteral("PartialPrintPanel"));
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Raised);
+    setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("Друкувати:"), this);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
 
-    PrintSwitches = {acPrintSeriaNumb, acPrintFIO,  acPrintSchoolName, acPrintProfession,
-                     acPrintMarks,     acPrintQual, acPrintChiefs,     acPrintDateRegNum};
-    for (QAction* a : std::as_const(PrintSwitches)) {
+    m_actions.ShowPrintSwitches(m_session.PrintSwitches);
+    for (QAction* a : std::as_const(m_actions.PrintSwitches)) {
         a->setEnabled(true);
-        auto* box = new QCheckBox(a->text(), PartialPrintPanel);
+        auto* box = new QCheckBox(a->text(), this);
         box->setObjectName(QStringLiteral("cb") + a->objectName());
         box->setChecked(a->isChecked());
         box->setToolTip(a->toolTip());
         connect(a, &QAction::toggled, box, &QCheckBox::setChecked);
         connect(box, &QCheckBox::clicked, a, &QAction::trigger);
-        connect(a, &QAction::triggered, this,
-                [this] { RunCommand(this, [this] { PartialPrintExecute(); }); });
+        connect(a, &QAction::triggered, this, [this] {
+            RunCommand(m_shell.Window(), [this] {
+                m_session.PrintSwitches = m_actions.CheckedPrintSwitches();
+                PartialPrintExecute();
+            });
+        });
         layout->addWidget(box);
     }
 
     const auto button = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, PartialPrintPanel);
+        auto* b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
         return b;
     };
@@ -121,71 +68,84 @@ void TMainF::CreatePartialPrintPanel()
     buttons->addWidget(btnHidePartialPrintPanel, 2, 1, Qt::AlignRight | Qt::AlignBottom);
     layout->addLayout(buttons);
     connect(btnPrintAll, &QPushButton::clicked, this,
-            [this] { RunCommand(this, [this] { btnPrintAllClick(); }); });
+            [this] { RunCommand(m_shell.Window(), [this] { btnPrintAllClick(); }); });
     connect(btnPrintNothing, &QPushButton::clicked, this,
-            [this] { RunCommand(this, [this] { btnPrintNothingClick(); }); });
+            [this] { RunCommand(m_shell.Window(), [this] { btnPrintNothingClick(); }); });
     connect(btnPrintInvert, &QPushButton::clicked, this,
-            [this] { RunCommand(this, [this] { btnPrintInvertClick(); }); });
-    connect(btnHidePartialPrintPanel, &QPushButton::clicked, acShowPartialPrintPanel, &QAction::trigger);
+            [this] { RunCommand(m_shell.Window(), [this] { btnPrintInvertClick(); }); });
+    connect(btnHidePartialPrintPanel, &QPushButton::clicked, m_actions.acShowPartialPrintPanel,
+            &QAction::trigger);
 
-    acShowPartialPrintPanel->setEnabled(true);
-    connect(acShowPartialPrintPanel, &QAction::triggered, this,
-            [this] { RunCommand(this, [this] { acShowPartialPrintPanelExecute(); }); });
-    btnShowPartialPrintPanel->setCheckable(true);
-    PartialPrintPanel->adjustSize();
-    PartialPrintPanel->hide();
+    m_actions.acShowPartialPrintPanel->setEnabled(true);
+    connect(m_actions.acShowPartialPrintPanel, &QAction::triggered, this,
+            [this] { RunCommand(m_shell.Window(), [this] { acShowPartialPrintPanelExecute(); }); });
+    adjustSize();
+    hide();
 }
 
-void TMainF::acShowPartialPrintPanelExecute()
+void TPartialPrintPanel::SetIndicator(QToolButton* button)
 {
-    const bool show = acShowPartialPrintPanel->isChecked();
-    PartialPrintPanel->setVisible(show);
-    btnShowPartialPrintPanel->setChecked(show);
+    m_indicator = button;
+    m_indicator->setCheckable(true);
+}
+
+void TPartialPrintPanel::acShowPartialPrintPanelExecute()
+{
+    const bool show = m_actions.acShowPartialPrintPanel->isChecked();
+    setVisible(show);
+    if (m_indicator) {
+        m_indicator->setChecked(show);
+    }
     if (show) {
-        PlaceOverlayPanels();
-        PartialPrintPanel->raise();
+        // Over the right part of the window, its top edge at the bottom of the ribbon.
+        adjustSize();
+        move(std::max(0, parentWidget()->width() - width()), 0);
+        raise();
     }
 }
 
-void TMainF::PartialPrintExecute()
+void TPartialPrintPanel::PartialPrintExecute()
 {
-    bool allOn = true;
-    for (const QAction* a : std::as_const(PrintSwitches)) {
-        allOn = allOn && a->isChecked();
-    }
+    const TPrintSwitches& s = m_session.PrintSwitches;
+    const bool allOn = s.SeriaNumb && s.FIO && s.SchoolName && s.Profession && s.Marks && s.Qual && s.Chiefs &&
+                       s.DateRegNum;
     // The button tells at a glance that some groups will not be printed.
-    QPalette pal = btnShowPartialPrintPanel->palette();
-    pal.setColor(QPalette::ButtonText,
-                 allOn ? QApplication::palette().color(QPalette::ButtonText) : QColor(255, 0, 0));
-    btnShowPartialPrintPanel->setPalette(pal);
-    QFont f = btnShowPartialPrintPanel->font();
-    f.setBold(!allOn);
-    btnShowPartialPrintPanel->setFont(f);
-    RedrawSupplement();
+    if (m_indicator) {
+        QPalette pal = m_indicator->palette();
+        pal.setColor(QPalette::ButtonText,
+                     allOn ? QApplication::palette().color(QPalette::ButtonText) : QColor(255, 0, 0));
+        m_indicator->setPalette(pal);
+        QFont f = m_indicator->font();
+        f.setBold(!allOn);
+        m_indicator->setFont(f);
+    }
+    m_session.SetPrintSwitches(s); // redraws
 }
 
-void TMainF::btnPrintAllClick()
+void TPartialPrintPanel::SetAll(bool (*change)(bool))
 {
-    for (QAction* a : std::as_const(PrintSwitches)) {
-        a->setChecked(true);
+    TPrintSwitches& s = m_session.PrintSwitches;
+    for (bool* on : {&s.SeriaNumb, &s.FIO, &s.SchoolName, &s.Profession, &s.Marks, &s.Qual, &s.Chiefs,
+                     &s.DateRegNum}) {
+        *on = change(*on);
     }
+    m_actions.ShowPrintSwitches(s);
     PartialPrintExecute();
 }
 
-void TMainF::btnPrintNothingClick()
+void TPartialPrintPanel::btnPrintAllClick()
 {
-    for (QAction* a : std::as_const(PrintSwitches)) {
-        a->setChecked(false);
-    }
-    PartialPrintExecute();
+    SetAll([](bool) { return true; });
 }
 
-void TMainF::btnPrintInvertClick()
+void TPartialPrintPanel::btnPrintNothingClick()
 {
-    for (QAction* a : std::as_const(PrintSwitches)) {
-        a->setChecked(!a->isChecked());
-    }
-    PartialPrintExecute();
+    SetAll([](bool) { return false; });
+}
+
+void TPartialPrintPanel::btnPrintInvertClick()
+{
+    SetAll([](bool on) { return !on; });
 }
 
 } // namespace dudavavo

@@ -1,23 +1,30 @@
 #include "ui/shell/MainF.h"
 
+#include "core/base/AppFolders.h"
+#include "core/base/AppInfo.h"
+#include "ui/base/Actions.h"
 #include "ui/base/BandMenu.h"
 #include "ui/base/HelpTexts.h"
-#include "ui/preview/PreviewPanel.h"
 #include "ui/base/Prompt.h"
 #include "ui/base/RibbonTabBar.h"
 #include "ui/base/StatusPanel.h"
-#include "core/base/AppInfo.h"
-#include "core/base/HintText.h"
-#include "ui/layout/BlankSettingsF.h"
-#include "ui/preview/GuideLines.h"
-#include "ui/preview/ImgLineView.h"
-#include "core/output/PdfExport.h"
-#include "core/render/BlankImitation.h"
-#include "core/base/TextUtils.h"
+#include "ui/base/WaitPanel.h"
+#include "ui/data/ImportController.h"
+#include "ui/data/SharedDataPanel.h"
+#include "ui/layout/LayoutController.h"
+#include "ui/preview/PreviewController.h"
+#include "ui/print/FontsMenu.h"
+#include "ui/print/PartialPrintPanel.h"
+#include "ui/print/PrintController.h"
+#include "ui/shell/DropHandler.h"
+#include "ui/update/UpdateController.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,28 +33,18 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPrinter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
-#include <QToolTip>
 #include <QVBoxLayout>
-#include <QWheelEvent>
-
-// Q_INIT_RESOURCE must not be used inside a namespace.
-static void InitRibbonIcons()
-{
-    Q_INIT_RESOURCE(icons);
-}
 
 namespace dudavavo {
 
@@ -57,7 +54,6 @@ constexpr int RibbonHeight = 89;
 constexpr int TabWidth = 100;
 constexpr int TabHeight = 24;
 constexpr int StatusWidths[TMainF::StatusPanelCount] = {100, 250, 400, 120, 400};
-constexpr int UpdateCheckDelayMs = 5000;
 
 QFrame* Divider(QWidget* parent)
 {
@@ -110,31 +106,14 @@ TMainF::TMainF(QWidget* parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainF"));
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        DrawState.ScreenPpi = qRound(screen->logicalDotsPerInchY());
-    }
-    DrawState.Layout = &BlankLayout;
-    DrawState.UpdateScale();
-
-    CreateActions();
+    Actions = new TActions(this);
     CreateMenus();
     CreateRibbon();
     CreateCentre();
     CreateStatusBar();
-    CreateWaitPanel();
-    CreateSharedDataPanel();
-    CreateFontsMenu();
-    CreatePartialPrintPanel();
-    CreatePrintCommands();
-    CreateLayoutEditing();
-    CreateUpdates();
-
-    UpdateTimer = new QTimer(this);
-    UpdateTimer->setObjectName(QStringLiteral("UpdateTimer"));
-    UpdateTimer->setInterval(UpdateCheckDelayMs);
-    UpdateTimer->setSingleShot(true);
-    connect(UpdateTimer, &QTimer::timeout, this,
-            [this] { RunCommand(this, [this] { UpdateTimerTimer(); }); });
+    CreateControllers();
+    MirrorSession();
+    setAcceptDrops(true);
 
     // Centred on the desktop while not maximised.
     resize(1100, 720);
@@ -142,179 +121,79 @@ TMainF::TMainF(QWidget* parent)
         const QRect avail = screen->availableGeometry();
         move(avail.center() - rect().center());
     }
-    FormCreate();
+    UpdateTitle();
+    QCoreApplication::processEvents();
+    qApp->installEventFilter(this);
 }
 
 TMainF::~TMainF()
 {
     FormDestroy();
-    // Child widgets outlive the members; the guide lines must not outlive the layout they watch.
-    if (GuideLines) {
-        GuideLines->DestroyImgLines();
-    }
+    // The controllers and their widgets watch the session, which goes before the window's children.
+    delete Drops;
+    delete Updates;
+    delete Print;
+    delete Layout;
+    delete SharedDataPanel;
+    delete Import;
+    delete Preview;
 }
 
-QAction* TMainF::NewAction(const char* name, const QString& caption, const QString& hint,
-                           const QKeySequence& shortcut)
+void TMainF::CreateControllers()
 {
-    auto* action = new QAction(caption, this);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setShortcut(shortcut);
-    action->setShortcutContext(Qt::WindowShortcut);
-    SetHint(action, hint);
-    addAction(action);
-    ActionList32 << action;
-    return action;
+    WaitPanel = new TWaitPanel(Actions->LongCommands(), centralWidget());
+    SharedDataPanel = new TSharedDataPanel(Session, *Actions, *this, centralWidget());
+    Import = new TImportController(Session, *Actions, *this, this);
+    Layout = new TLayoutController(Session, *Actions, *this, this);
+    Print = new TPrintController(Session, *Actions, *this, this);
+    Updates = new TUpdateController(Session, *Actions, *this, this);
+    Drops = new TDropHandler(*Import, *Layout, *this, this);
+
+    for (QToolButton* b : {btnPrint, btnSelectPrinter}) {
+        b->setMenu(Print->PrintMenu);
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    Print->FontsMenu->SetButton(btnFonts);
+    Print->PartialPrintPanel->SetIndicator(btnShowPartialPrintPanel);
+
+    connect(Preview, &TPreviewController::lineMoved, this, [this](TImgLine* line, int oldX, double oldY) {
+        RunCommand(this, [this, line, oldX, oldY] { Layout->BlankModified(line, oldX, oldY); });
+    });
+    connect(SharedDataPanel, &TSharedDataPanel::schoolLineEdited, Preview, &TPreviewController::EchoSchoolLine);
+    connect(SharedDataPanel, &TSharedDataPanel::schoolLinesRestored, Preview,
+            &TPreviewController::RestoreSchoolLines);
+    connect(Updates, &TUpdateController::closeAllowed, this, &QWidget::close);
+    lblModified->installEventFilter(this);
 }
 
-void TMainF::SetHint(QObject* target, const QString& hint)
+// The window's widgets follow the session, and hand their changes to it.
+void TMainF::MirrorSession()
 {
-    target->setProperty("hint", hint);
-    const QString html = HintToHtml(hint, QToolTip::font());
-    if (auto* action = qobject_cast<QAction*>(target)) {
-        action->setToolTip(html);
-    } else if (auto* widget = qobject_cast<QWidget*>(target)) {
-        widget->setToolTip(html);
-    }
-}
+    connect(&Session, &TSession::pupilsChanged, this, [this] {
+        const QSignalBlocker quiet(lbPupils);
+        lbPupils->clear();
+    });
+    connect(&Session, &TSession::pupilAdded, this, [this](int index) {
+        const QSignalBlocker quiet(lbPupils);
+        lbPupils->addItem(Session.Pupils[size_t(index)].FIO);
+    });
+    connect(&Session, &TSession::selectionChanged, this, [this](int index) {
+        const QSignalBlocker quiet(lbPupils);
+        lbPupils->setCurrentRow(index);
+    });
+    connect(&Session, &TSession::titleChanged, this, &TMainF::UpdateTitle);
+    connect(&Session.History, &TLayoutHistory::modifiedChanged, lblModified, &QLabel::setVisible);
+    connect(SharedDataPanel, &TSharedDataPanel::settingsLoaded, this, [this] {
+        const QSignalBlocker quiet(cbAutoCheckUpdate);
+        cbAutoCheckUpdate->setChecked(Session.AutoCheckUpdate);
+    });
 
-void TMainF::CreateActions()
-{
-    ::InitRibbonIcons();
-    const auto icon = [](const char* name) {
-        return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
-    };
-
-    acSharedData = NewAction("acSharedData", QStringLiteral("Спільні дані..."),
-                             QStringLiteral("<b>Редагування загальних для всіх випускників даних...</b>"));
-    acSharedData->setIcon(icon("shared-data"));
-    acOpenTemplate = NewAction(
-        "acOpenTemplate", QStringLiteral("Створити оціночну відомість..."),
-        QStringLiteral("<b>Створення оціночної відомості...</b><p><p>Відкрити шаблон Excel для введення "
-                       "даних.<br>Саме цю оціночну відомость слід импортувати до програми."),
-        QKeySequence(Qt::CTRL | Qt::Key_N));
-    acOpenTemplate->setIcon(icon("create-sheet"));
-    acImportFromExcel = NewAction(
-        "acImportFromExcel", QStringLiteral("Імпортувати оціночну відомість..."),
-        QStringLiteral(
-            "<b>Імпорт даних з оціночної відомості MS Excel... (Ctrl+O)</b><p><p>Імпортувати дані з "
-            "оціночної відомості,<br>що створена з наданого шаблону"),
-        QKeySequence(Qt::CTRL | Qt::Key_O));
-    acImportFromExcel->setIcon(icon("import-sheet"));
-    acBlankSettings = NewAction(
-        "acBlankSettings", QStringLiteral("Налаштувати макет бланку..."),
-        QStringLiteral(
-            "<b>Відкриття діалогового вікна для налаштування макету бланку...</b><p><p>У цьому вікні "
-            "також можна зберегти налаштування до файлу<br>або завантажити попередньо збережені "
-            "налаштування"));
-    acBlankSettings->setIcon(icon("layout-settings"));
-    acBlankAppearance =
-        NewAction("acBlankAppearance", QStringLiteral("Показати бланк"),
-                  QStringLiteral("<b>Показати / Сховати бланк додатку</b><p><p>Бланк показано "
-                                 "сірим кольором тільки на попередньому перегляді.<br>На принтер "
-                                 "він не виводиться."));
-    acBlankAppearance->setIcon(icon("show-blank"));
-    acBlankAppearance->setCheckable(true);
-    acBlankAppearance->setChecked(true);
-    acUndo = NewAction("acUndo", QStringLiteral("Скасувати"),
-                       QStringLiteral("Скасувати останню зміну макета"), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    acUndo->setIcon(icon("undo"));
-    acOpenBlank =
-        NewAction("acOpenBlank", QStringLiteral("Відкрити макет..."),
-                  QStringLiteral("<b>Відкрити макет...</b><p><p>Відкриття раніш збереженого макету бланка"));
-    acOpenBlank->setIcon(icon("open-layout"));
-    acSaveBlankSettings =
-        NewAction("acSaveBlankSettings", QStringLiteral("Зберегти зміни макету"),
-                  QStringLiteral("Зберегти зміни макету"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    acSaveBlankSettings->setIcon(icon("save-layout"));
-    acRestoreDefaultBlank =
-        NewAction("acRestoreDefaultBlank", QStringLiteral("Відновити налаштування макету за замовчуванням"),
-                  QStringLiteral("Відновити налаштування макету за замовчуванням"));
-    acRestoreDefaultBlank->setIcon(icon("restore-layout"));
-    acFonts = NewAction("acFonts", QStringLiteral("Шрифти..."),
-                        QStringLiteral("<b>Шрифти...</b><p><p>Вибір шрифтів для окремих частин додатку.<br>"
-                                       "Наприклад, задовга назва навчального закладу вміститься у бланк<br>"
-                                       "лише вужчим або меншим шрифтом."));
-    acFonts->setIcon(icon("fonts"));
-    acPrint =
-        NewAction("acPrint", QStringLiteral("Друк на поточний принтер"),
-                  QStringLiteral("Виведення <b>на поточний</b> принтер"), QKeySequence(Qt::CTRL | Qt::Key_P));
-    acPrint->setIcon(icon("print"));
-    acSelectPrinter = NewAction(
-        "acSelectPrinter", QStringLiteral("Друк із вибором принтера..."),
-        QStringLiteral(
-            "<b>Друк після діалогу вибору принтера</b><p><p>Також з цього діалогу (за наявності проблем "
-            "із друком)<br>можна змінити налаштування принтера.<p><p><u><b>Зверніть увагу</b>, що "
-            "налаштування принтера<br>вкрай небажано змінювати, якщо із друком все гаразд!</u>"),
-        QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
-    acSelectPrinter->setIcon(icon("select-printer"));
-    acShowPartialPrintPanel = NewAction(
-        "acShowPartialPrintPanel", QStringLiteral("Частковий друк..."),
-        QStringLiteral(
-            "<b>Частковий друк...</b><br><br>Можливість друкувати (чи ні) окремі частини даних.<br>Це "
-            "дає змогу додрукувати якусь частину пізніше.<br>Зверніть увагу, що ці опції <u>не "
-            "зберігаються</u> після закриття програми"));
-    acShowPartialPrintPanel->setCheckable(true);
-    acShowPartialPrintPanel->setIcon(icon("partial-print"));
-
-    const auto printSwitch = [this](const char* name, const QString& caption, const QString& hint) {
-        QAction* a = NewAction(name, caption, hint);
-        a->setCheckable(true);
-        a->setChecked(true);
-        return a;
-    };
-    acPrintSeriaNumb = printSwitch("acPrintSeriaNumb", QStringLiteral("Серію та № диплома"),
-                                   QStringLiteral("<b>Друкувати серію та № диплома</b><br>"));
-    acPrintFIO = printSwitch("acPrintFIO", QStringLiteral("П.І.Б."),
-                             QStringLiteral("<b>Друкувати прізвище, ім'я та по батькові випускника</b><br>"));
-    acPrintSchoolName =
-        printSwitch("acPrintSchoolName", QStringLiteral("Назву навч. закладу та дати навчання"),
-                    QStringLiteral("<b>Друкувати назву навчального закладу та дати навчання</b><br>"));
-    acPrintProfession = printSwitch("acPrintProfession", QStringLiteral("Професію"),
-                                    QStringLiteral("<b>Друкувати професію, за якою навчався</b><br>"));
-    acPrintMarks = printSwitch("acPrintMarks", QStringLiteral("Оцінки"),
-                               QStringLiteral("<b>Друкувати оцінки</b><br>Друкувати підсумкові оцінки"));
-    acPrintQual = printSwitch(
-        "acPrintQual", QStringLiteral("Кваліфікацію"),
-        QStringLiteral(
-            "<b>Друкувати кваліфікацію</b><br>Друкувати отриману кваліфікацію та дату її присвоєння"));
-    acPrintChiefs =
-        printSwitch("acPrintChiefs", QStringLiteral("Прізвища директора та голови комісії"),
-                    QStringLiteral("<b>Друкувати прізвища директора та голови комісії</b><br>Друкувати "
-                                   "прізвища та ініціали директора та голови комісії"));
-    acPrintDateRegNum = printSwitch("acPrintDateRegNum", QStringLiteral("Реєстр. № та дату видачі"),
-                                    QStringLiteral("<b>Друкувати реєстр. № та дату видачі</b><br>Друкувати "
-                                                   "реєстраційний номер та дату видачі документа"));
-
-    acHelp =
-        NewAction("acHelp", QStringLiteral("Допомога..."),
-                  QStringLiteral("<b>Довідка в Інтернеті...</b><p><p>Перехід до довідкового розділу<br>на "
-                                 "сайті програми."));
-    acHelp->setIcon(icon("help"));
-    acCheckUpdate = NewAction("acCheckUpdate", QStringLiteral("Перевірити доступні оновлення зараз..."),
-                              QStringLiteral("Перевірити наявність нової версії зараз!<p>Необхідно активне "
-                                             "підключення до Інтернету"));
-    acCheckUpdate->setIcon(icon("check-updates"));
-    acShowAbout =
-        NewAction("acShowAbout", QStringLiteral("Про програму..."), QStringLiteral("Про програму..."));
-    acShowAbout->setIcon(icon("about"));
-
-    // A command whose part of the program is not built yet is there but cannot be run.
-    for (QAction* a : std::as_const(ActionList32)) {
-        a->setEnabled(false);
-    }
-    for (QAction* a : {acBlankAppearance, acOpenTemplate, acImportFromExcel, acSharedData}) {
-        a->setEnabled(true);
-    }
-    acSharedData->setCheckable(true);
-    connect(acSharedData, &QAction::triggered, this,
-            [this] { RunCommand(this, [this] { acSharedDataExecute(); }); });
-    connect(acOpenTemplate, &QAction::triggered, this,
-            [this] { RunCommand(this, [this] { btnOpenTemplateClick(); }); });
-    connect(acImportFromExcel, &QAction::triggered, this,
-            [this] { RunCommand(this, [this] { acImportFromExcelExecute(); }); });
-    connect(acBlankAppearance, &QAction::triggered, this,
-            [this] { RunCommand(this, [this] { acBlankAppearanceExecute(); }); });
+    cbAutoNext->setChecked(Session.AutoNext);
+    connect(cbAutoNext, &QCheckBox::toggled, this, [this](bool on) { Session.AutoNext = on; });
+    cbWithBlank->setChecked(Session.WithBlank);
+    connect(cbWithBlank, &QCheckBox::toggled, this, [this](bool on) { Session.WithBlank = on; });
+    cbAutoCheckUpdate->setChecked(Session.AutoCheckUpdate);
+    connect(cbAutoCheckUpdate, &QCheckBox::toggled, this, [this](bool on) { Session.AutoCheckUpdate = on; });
 }
 
 void TMainF::CreateMenus()
@@ -322,19 +201,19 @@ void TMainF::CreateMenus()
     MainMenu = new TBandMenu(ProductName, this);
     MainMenu->setObjectName(QStringLiteral("MainMenu"));
     MainMenu->setToolTipsVisible(true);
-    MainMenu->addAction(acSharedData);
+    MainMenu->addAction(Actions->acSharedData);
     MainMenu->addSeparator();
-    MainMenu->addAction(acOpenTemplate);
-    MainMenu->addAction(acImportFromExcel);
-    MainMenu->addAction(acBlankSettings);
+    MainMenu->addAction(Actions->acOpenTemplate);
+    MainMenu->addAction(Actions->acImportFromExcel);
+    MainMenu->addAction(Actions->acBlankSettings);
     QMenu* printMenu = MainMenu->addMenu(QStringLiteral("Друк"));
     printMenu->setObjectName(QStringLiteral("mPrint"));
-    printMenu->addAction(acPrint);
-    printMenu->addAction(acSelectPrinter);
+    printMenu->addAction(Actions->acPrint);
+    printMenu->addAction(Actions->acSelectPrinter);
     MainMenu->addSeparator();
-    MainMenu->addAction(acHelp);
-    MainMenu->addAction(acCheckUpdate);
-    MainMenu->addAction(acShowAbout);
+    MainMenu->addAction(Actions->acHelp);
+    MainMenu->addAction(Actions->acCheckUpdate);
+    MainMenu->addAction(Actions->acShowAbout);
     MainMenu->addSeparator();
     mExit = MainMenu->addAction(QStringLiteral("Вихід"));
     mExit->setObjectName(QStringLiteral("mExit"));
@@ -343,7 +222,7 @@ void TMainF::CreateMenus()
 
     MainPopupMenu = new QMenu(this);
     MainPopupMenu->setObjectName(QStringLiteral("MainPopupMenu"));
-    MainPopupMenu->addAction(acUndo);
+    MainPopupMenu->addAction(Actions->acUndo);
     MainPopupMenu->addSeparator();
     mAllowDopBottomRow =
         MainPopupMenu->addAction(QStringLiteral("Використовувати місце знизу лівої сторінки"));
@@ -353,7 +232,11 @@ void TMainF::CreateMenus()
     mAllowDopTopRow->setObjectName(QStringLiteral("mAllowDopTopRow"));
     for (QAction* a : {mAllowDopBottomRow, mAllowDopTopRow}) {
         a->setCheckable(true);
-        connect(a, &QAction::triggered, this, [this] { RunCommand(this, [this] { RedrawSupplement(); }); });
+        connect(a, &QAction::triggered, this, [this] {
+            RunCommand(this, [this] {
+                Session.SetExtraRows(mAllowDopBottomRow->isChecked(), mAllowDopTopRow->isChecked());
+            });
+        });
     }
 }
 
@@ -416,34 +299,34 @@ void TMainF::CreateRibbon()
 
     // Дані
     auto* data = static_cast<QHBoxLayout*>(tshData->layout());
-    data->addWidget(LargeButton(acSharedData, tshData));
+    data->addWidget(LargeButton(Actions->acSharedData, tshData));
     data->addWidget(Divider(tshData));
-    data->addWidget(LargeButton(acOpenTemplate, tshData));
+    data->addWidget(LargeButton(Actions->acOpenTemplate, tshData));
     data->addWidget(Divider(tshData));
-    data->addWidget(LargeButton(acImportFromExcel, tshData));
+    data->addWidget(LargeButton(Actions->acImportFromExcel, tshData));
     data->addStretch(1);
 
     // Макет
     auto* maket = static_cast<QHBoxLayout*>(tshMaket->layout());
-    maket->addWidget(LargeButton(acBlankSettings, tshMaket));
+    maket->addWidget(LargeButton(Actions->acBlankSettings, tshMaket));
     cbBlankAppearance = new QCheckBox(tshMaket);
     cbBlankAppearance->setObjectName(QStringLiteral("cbBlankAppearance"));
-    BindCheckBox(cbBlankAppearance, acBlankAppearance);
-    cbBlankAppearance->setIcon(acBlankAppearance->icon());
+    BindCheckBox(cbBlankAppearance, Actions->acBlankAppearance);
+    cbBlankAppearance->setIcon(Actions->acBlankAppearance->icon());
     maket->addWidget(cbBlankAppearance);
     maket->addWidget(Divider(tshMaket));
     auto* undo = new QToolButton(tshMaket);
     undo->setObjectName(QStringLiteral("btnUndo"));
-    undo->setDefaultAction(acUndo);
+    undo->setDefaultAction(Actions->acUndo);
     undo->setToolButtonStyle(Qt::ToolButtonIconOnly);
     undo->setIconSize(QSize(32, 32));
     undo->setAutoRaise(true);
     maket->addWidget(undo, 0, Qt::AlignTop); // its icon in the row of the others
-    maket->addWidget(LargeButton(acOpenBlank, tshMaket));
-    maket->addWidget(LargeButton(acSaveBlankSettings, tshMaket));
-    maket->addWidget(LargeButton(acRestoreDefaultBlank, tshMaket));
+    maket->addWidget(LargeButton(Actions->acOpenBlank, tshMaket));
+    maket->addWidget(LargeButton(Actions->acSaveBlankSettings, tshMaket));
+    maket->addWidget(LargeButton(Actions->acRestoreDefaultBlank, tshMaket));
     maket->addWidget(Divider(tshMaket));
-    btnFonts = LargeButton(acFonts, tshMaket);
+    btnFonts = LargeButton(Actions->acFonts, tshMaket);
     btnFonts->setObjectName(QStringLiteral("btnFonts"));
     maket->addWidget(btnFonts);
     lblModified = new QLabel(QStringLiteral("Зміни не збережені !"), tshMaket);
@@ -463,20 +346,28 @@ void TMainF::CreateRibbon()
     SetHint(cbAutoNext, QStringLiteral("<b>Автоперехід після друку</b><p><p>Автоматичний перехід після "
                                        "відправлення на друк<br>до наступного в списку випускника"));
     print->addWidget(cbAutoNext);
-    btnPrint = LargeButton(acPrint, tshPrint);
+    btnPrint = LargeButton(Actions->acPrint, tshPrint);
     btnPrint->setObjectName(QStringLiteral("btnPrint"));
     print->addWidget(btnPrint);
-    btnSelectPrinter = LargeButton(acSelectPrinter, tshPrint);
+    btnSelectPrinter = LargeButton(Actions->acSelectPrinter, tshPrint);
     btnSelectPrinter->setObjectName(QStringLiteral("btnSelectPrinter"));
     print->addWidget(btnSelectPrinter);
-    btnShowPartialPrintPanel = LargeButton(acShowPartialPrintPanel, tshPrint);
+    btnShowPartialPrintPanel = LargeButton(Actions->acShowPartialPrintPanel, tshPrint);
     btnShowPartialPrintPanel->setObjectName(QStringLiteral("btnShowPartialPrintPanel"));
     print->addWidget(btnShowPartialPrintPanel);
+    print->addWidget(LargeButton(Actions->acExportPdf, tshPrint));
+    print->addWidget(LargeButton(Actions->acExportAllPdf, tshPrint));
+    cbWithBlank = new QCheckBox(QStringLiteral("З імітацією\nбланка"), tshPrint);
+    cbWithBlank->setObjectName(QStringLiteral("cbWithBlank"));
+    SetHint(cbWithBlank,
+            QStringLiteral("<b>Пробний друк</b><p><p>Друкувати й сірий бланк під даними —<br>для "
+                           "перевірки на звичайному папері, прикладеному до бланка."));
+    print->addWidget(cbWithBlank);
     print->addStretch(1);
 
     // Допомога
     auto* help = static_cast<QHBoxLayout*>(tshHelp->layout());
-    help->addWidget(LargeButton(acHelp, tshHelp));
+    help->addWidget(LargeButton(Actions->acHelp, tshHelp));
     auto* updates = new QGroupBox(QStringLiteral("Доступні оновлення"), tshHelp);
     updates->setObjectName(QStringLiteral("gbUpdates"));
     auto* updatesLayout = new QHBoxLayout(updates);
@@ -500,20 +391,20 @@ void TMainF::CreateRibbon()
     btnCheckUpdate = new QToolButton(updates);
     btnCheckUpdate->setObjectName(QStringLiteral("btnCheckUpdate"));
     btnCheckUpdate->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    btnCheckUpdate->setIcon(acCheckUpdate->icon());
+    btnCheckUpdate->setIcon(Actions->acCheckUpdate->icon());
     btnCheckUpdate->setText(QStringLiteral("Перевірити зараз..."));
     btnCheckUpdate->setAutoRaise(true);
     const auto syncCheckUpdate = [this] {
-        btnCheckUpdate->setEnabled(acCheckUpdate->isEnabled());
-        btnCheckUpdate->setToolTip(acCheckUpdate->toolTip());
+        btnCheckUpdate->setEnabled(Actions->acCheckUpdate->isEnabled());
+        btnCheckUpdate->setToolTip(Actions->acCheckUpdate->toolTip());
     };
     syncCheckUpdate();
-    connect(acCheckUpdate, &QAction::changed, btnCheckUpdate, syncCheckUpdate);
-    connect(btnCheckUpdate, &QToolButton::clicked, acCheckUpdate, &QAction::trigger);
+    connect(Actions->acCheckUpdate, &QAction::changed, btnCheckUpdate, syncCheckUpdate);
+    connect(btnCheckUpdate, &QToolButton::clicked, Actions->acCheckUpdate, &QAction::trigger);
     updatesColumn->addWidget(btnCheckUpdate);
     updatesLayout->addLayout(updatesColumn);
     help->addWidget(updates);
-    help->addWidget(LargeButton(acShowAbout, tshHelp));
+    help->addWidget(LargeButton(Actions->acShowAbout, tshHelp));
     help->addStretch(1);
 
     sPageControl1->setCurrentIndex(1);
@@ -551,35 +442,13 @@ void TMainF::CreateCentre()
     // One line per graduate: the layout stays cheap while a long list grows row by row.
     lbPupils->setUniformItemSizes(true);
     connect(lbPupils, &QListWidget::currentRowChanged, this,
-            [this] { RunCommand(this, [this] { lbPupilsClick(); }); });
+            [this](int row) { RunCommand(this, [this, row] { Session.SetSelected(row); }); });
     SetHint(lbPupils, QStringLiteral("<b>Список учнів</b>, що імпортовано з MS Excel"));
     left->addWidget(lbPupils);
 
-    PreviewScroll = new QScrollArea(centre);
-    PreviewScroll->setObjectName(QStringLiteral("PreviewScroll"));
-    PreviewScroll->setWidgetResizable(false);
-    PreviewScroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    PreviewScroll->setBackgroundRole(QPalette::Dark);
-    PreviewHost = new QWidget;
-    PreviewHost->setObjectName(QStringLiteral("PreviewHost"));
-    PanelPreview = new TPreviewPanel(PreviewHost);
-    PanelPreview->setObjectName(QStringLiteral("PanelPreview"));
-    PreviewScroll->setWidget(PreviewHost);
-    connect(PanelPreview, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { MainPopupMenu->popup(PanelPreview->mapToGlobal(pos)); });
-    connect(PanelPreview, &TPreviewPanel::previewClicked, this,
-            [this] { RunCommand(this, [this] { ImgPreviewClick(); }); });
-
-    GuideLines = new TGuideLines(BlankLayout, DrawState, PanelPreview);
-    connect(GuideLines, &TGuideLines::linePressed, this, [this] {
-        if (acShowPartialPrintPanel->isChecked()) {
-            acShowPartialPrintPanel->trigger();
-        }
-    });
-    connect(GuideLines, &TGuideLines::activeLineChanged, this,
-            [this] { SetStatusText(2, GuideLines->ActiveLineStatus()); });
-    connect(GuideLines, &TGuideLines::lineModified, this,
-            [this](TImgLine* line) { RunCommand(this, [this, line] { BlankModified(line); }); });
+    Preview = new TPreviewController(Session, *Actions, *this, centre);
+    connect(Preview, &TPreviewController::contextMenuRequested, this,
+            [this](const QPoint& pos) { MainPopupMenu->popup(pos); });
 
     PanelRight = new QWidget(centre);
     PanelRight->setObjectName(QStringLiteral("PanelRight"));
@@ -607,7 +476,7 @@ void TMainF::CreateCentre()
     right->addStretch(1);
 
     layout->addWidget(PanelLeft);
-    layout->addWidget(PreviewScroll, 1);
+    layout->addWidget(Preview->Widget(), 1);
     layout->addWidget(PanelRight);
     setCentralWidget(centre);
 }
@@ -630,95 +499,45 @@ void TMainF::CreateStatusBar()
     }
 }
 
-void TMainF::CreateWaitPanel()
-{
-    WaitPanel = new QFrame(centralWidget());
-    WaitPanel->setObjectName(QStringLiteral("WaitPanel"));
-    WaitPanel->setFrameShape(QFrame::StyledPanel);
-    WaitPanel->setFrameShadow(QFrame::Raised);
-    WaitPanel->setAutoFillBackground(true);
-    WaitPanel->setFixedSize(380, 160);
-    auto* layout = new QVBoxLayout(WaitPanel);
-    auto* caption = new QLabel(QStringLiteral("Зачекайте, будь ласка..."), WaitPanel);
-    caption->setObjectName(QStringLiteral("lblWaitCaption"));
-    QFont bold = caption->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    caption->setFont(bold);
-    caption->setAlignment(Qt::AlignCenter);
-    lblWaitStatus = new QLabel(WaitPanel);
-    lblWaitStatus->setObjectName(QStringLiteral("lblWaitStatus"));
-    lblWaitStatus->setAlignment(Qt::AlignCenter);
-    sProgressBar = new QProgressBar(WaitPanel);
-    sProgressBar->setObjectName(QStringLiteral("sProgressBar"));
-    sProgressBar->setTextVisible(false);
-    lblDownloadDetailes = new QLabel(WaitPanel);
-    lblDownloadDetailes->setObjectName(QStringLiteral("lblDownloadDetailes"));
-    lblDownloadDetailes->setAlignment(Qt::AlignCenter);
-    lblDownloadDetailes->hide();
-    btnStop = new QPushButton(QStringLiteral("Зупинити"), WaitPanel);
-    btnStop->setObjectName(QStringLiteral("btnStop"));
-    connect(btnStop, &QPushButton::clicked, this, &TMainF::btnStopClick);
-    layout->addWidget(caption);
-    layout->addWidget(lblWaitStatus);
-    layout->addWidget(sProgressBar);
-    layout->addWidget(lblDownloadDetailes);
-    layout->addWidget(btnStop, 0, Qt::AlignHCenter);
-    WaitPanel->hide();
-}
-
 // --- Window events ---
-
-void TMainF::FormCreate()
-{
-    UpdateTitle();
-    FillDictionaries(MarkWords, MonthNames);
-    // The first paint fits the preview to the window.
-    PanelPreview->setGeometry(1, 1, 3000, 2000);
-    PreviewHost->resize(3002, 2002);
-    QCoreApplication::processEvents();
-    qApp->installEventFilter(this);
-}
 
 void TMainF::FormShow()
 {
-    LoadCommonSettings(false);
+    SharedDataPanel->LoadCommonSettings(false);
+    Layout->InitBlankLayout();
     ShowHelp({HelpImport});
-    // Only now, so that filling the fields from the settings drew nothing.
-    for (QLineEdit* field : {edSchool1, edSchool2}) {
-        connect(field, &QLineEdit::textChanged, this,
-                [this, field] { RunCommand(this, [this, field] { edSchoolChange(field); }); });
-    }
-    m_schoolEchoOn = true;
+    SharedDataPanel->StartSchoolEcho();
 }
 
 void TMainF::FormActivate()
 {
-    // An automatic check can thus happen 5 seconds after each activation.
-    UpdateTimer->start();
+    Updates->WindowActivated();
     PlaceOverlayPanels();
 }
 
 void TMainF::FormDestroy()
 {
-    UpdateTimer->stop();
+    Updates->UpdateTimer->stop();
     qApp->removeEventFilter(this);
     if (!m_shown) {
         return; // the settings were never read: writing would replace them with defaults
     }
     try {
-        SaveCommonSettings();
+        SharedDataPanel->SaveCommonSettings();
     } catch (const std::exception& e) {
         // The window is going away; the error still reaches the user.
         ShowError(nullptr, QString::fromUtf8(e.what()));
     }
 }
 
-void TMainF::BlankChangedHandler()
+void TMainF::PlaceOverlayPanels()
 {
-    RedrawBlank();
-    RedrawSupplement();
-    UpdateTitle();
+    // Over the right part of the window, its top edge at the bottom of the ribbon.
+    const QWidget* client = centralWidget();
+    for (QWidget* panel : {static_cast<QWidget*>(SharedDataPanel), static_cast<QWidget*>(Print->PartialPrintPanel)}) {
+        panel->adjustSize();
+        panel->move(std::max(0, client->width() - panel->width()), 0);
+    }
 }
 
 bool TMainF::event(QEvent* event)
@@ -736,36 +555,37 @@ void TMainF::showEvent(QShowEvent* event)
         m_shown = true;
         RunCommand(this, [this] { FormShow(); });
     }
-    ScheduleRefit();
+    Preview->ScheduleRefit();
 }
 
 bool TMainF::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::Resize:
-        if (watched == PreviewScroll) {
-            ScheduleRefit();
+        if (watched == Preview->Widget()) {
+            Preview->ScheduleRefit();
         }
         break;
     case QEvent::MouseButtonRelease:
         // A click on the unsaved-changes label saves the layout.
         if (watched == lblModified && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            RunCommand(this, [this] { acSaveBlankSettingsExecute(); });
+            RunCommand(this, [this] { Layout->acSaveBlankSettingsExecute(); });
             return true;
         }
         break;
     case QEvent::FocusIn:
-        if (m_schoolEchoOn && (watched == edSchool1 || watched == edSchool2)) {
-            edSchool1Enter(static_cast<QLineEdit*>(watched));
+        if (SharedDataPanel->SchoolEchoOn() &&
+            (watched == SharedDataPanel->edSchool1 || watched == SharedDataPanel->edSchool2)) {
+            SharedDataPanel->edSchool1Enter(static_cast<QLineEdit*>(watched));
         }
         break;
     case QEvent::KeyPress: {
         // Esc anywhere in the window clears the print switches while their panel is shown.
         auto* widget = qobject_cast<QWidget*>(watched);
         QWidget* focus = QApplication::focusWidget();
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && PartialPrintPanel->isVisible() &&
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && Print->PartialPrintPanel->isVisible() &&
             widget && widget->window() == this && (widget == focus || (!focus && widget == this))) {
-            btnPrintNothing->click();
+            Print->PartialPrintPanel->btnPrintNothing->click();
             return true;
         }
         break;
@@ -782,7 +602,7 @@ bool TMainF::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Wheel: {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget->window() == this) {
-            return FormMouseWheel(static_cast<QWheelEvent*>(event));
+            return Preview->MouseWheel(static_cast<QWheelEvent*>(event));
         }
         break;
     }
@@ -792,171 +612,61 @@ bool TMainF::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TMainF::customEvent(QEvent* event)
-{
-    if (event->type() == WM_BLANKCHANGED) {
-        RunCommand(this, [this] { BlankChangedHandler(); });
-        return;
-    }
-    QMainWindow::customEvent(event);
-}
-
-// --- Preview and zoom ---
-
-void TMainF::ScheduleRefit()
-{
-    if (m_refitPending) {
-        return;
-    }
-    m_refitPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refitPending = false;
-        RunCommand(this, [this] {
-            FitZoom();
-            RedrawPreview();
-        });
-    });
-}
-
-void TMainF::SizePanelToPage()
-{
-    const QSize size(RoundHalfEven(BlankLayout.PageWidth() * double(DrawState.PxPerMmX)),
-                     RoundHalfEven(BlankLayout.PageHeight() * double(DrawState.PxPerMmY)));
-    PanelPreview->setGeometry(QRect(QPoint(1, 1), size));
-    PreviewHost->resize(size + QSize(2, 2));
-}
-
-void TMainF::ApplyZoom()
-{
-    DrawState.UpdateScale();
-    SizePanelToPage();
-    GuideLines->ReScaleLines();
-    SetStatusText(3, QStringLiteral("Масштаб %1%").arg(qRound(double(DrawState.Zoom) * 100)));
-}
-
-float TMainF::FitZoom()
-{
-    // The full visible area, as if no scroll bar were shown.
-    const QSize box = PreviewScroll->contentsRect().size();
-    if (box.width() <= 0 || box.height() <= 0) {
-        ApplyZoom();
-        return DrawState.Zoom;
-    }
-    const float boxRatio = float(box.width()) / float(box.height());
-    const float pageRatio = float(BlankLayout.PageWidth()) / float(BlankLayout.PageHeight());
-    const int offset = PanelPreview->y();
-    int panelHeight;
-    if (boxRatio >= pageRatio) {
-        panelHeight = box.height() - 2 * offset - 10;
-    } else {
-        const int panelWidth = box.width() - 2 * PanelPreview->x() - 10;
-        panelHeight = RoundHalfEven(panelWidth / double(pageRatio));
-    }
-    DrawState.FitScale(BlankLayout.PageHeight(), panelHeight);
-    ApplyZoom();
-    return DrawState.Zoom;
-}
-
-void TMainF::RedrawPreview()
-{
-    // Both layers are rebuilt at the panel's size (RedrawBlank sizes it to the page first).
-    SizePanelToPage();
-    QImage& img = PanelPreview->ImgPreview;
-    if (img.size() != PanelPreview->size()) {
-        img = QImage(PanelPreview->size(), QImage::Format_RGB32);
-    }
-    img.fill(Qt::white);
-    RedrawBlank();
-    RedrawSupplement();
-}
-
-void TMainF::RedrawBlank()
-{
-    SizePanelToPage();
-    QImage& img = PanelPreview->ImgBlank;
-    if (img.size() != PanelPreview->size()) {
-        img = QImage(PanelPreview->size(), QImage::Format_RGB32);
-    }
-    img.fill(Qt::white);
-    GuideLines->SetLinesVisible(false);
-    GuideLines->SetLinesVisible(acBlankAppearance->isChecked());
-    if (!img.isNull()) {
-        QPainter p(&img);
-        DrawBlankImitation(p, BlankLayout, DrawState);
-    }
-    PanelPreview->update();
-}
-
-void TMainF::ZoomByWheel(int notches)
-{
-    float zoom = DrawState.Zoom;
-    for (; notches > 0; --notches) {
-        if (zoom + DrawState.ZoomStep <= MaxZoom) {
-            zoom += DrawState.ZoomStep;
-        }
-    }
-    for (; notches < 0; ++notches) {
-        if (zoom > 3 * DrawState.ZoomStep) {
-            zoom -= DrawState.ZoomStep;
-        }
-    }
-    if (zoom == DrawState.Zoom) {
-        return;
-    }
-    DrawState.Zoom = zoom;
-    ApplyZoom();
-    RedrawPreview();
-}
-
-bool TMainF::FormMouseWheel(QWheelEvent* event)
-{
-    if (!(event->modifiers() & Qt::ControlModifier)) {
-        return false; // plain turns keep scrolling the preview
-    }
-    // A notch is 120; finer wheels and touchpads add up to whole notches.
-    m_wheelRemainder += event->angleDelta().y();
-    const int notches = m_wheelRemainder / 120;
-    m_wheelRemainder -= notches * 120;
-    if (notches != 0) {
-        RunCommand(this, [this, notches] { ZoomByWheel(notches); });
-    }
-    // Ctrl+wheel zooms only; it does not also scroll by pages.
-    return true;
-}
-
-void TMainF::acBlankAppearanceExecute()
-{
-    const bool shown = acBlankAppearance->isChecked();
-    PanelPreview->SetBlankVisible(shown);
-    PanelPreview->SetPreviewTransparent(shown);
-    GuideLines->SetLinesVisible(shown);
-}
-
-void TMainF::ImgPreviewClick()
-{
-    if (acShowPartialPrintPanel->isChecked()) {
-        acShowPartialPrintPanel->trigger();
-    }
-    GuideLines->SetActiveLine(nullptr);
-}
-
 void TMainF::FormKeyUp(QKeyEvent* event)
 {
-    // A held key gives one step.
-    if (event->isAutoRepeat()) {
+    Preview->KeyReleased(event);
+}
+
+void TMainF::closeEvent(QCloseEvent* event)
+{
+    if (Updates->UpdateBusy()) {
+        // Stop the transfer first; the window closes once it has wound down.
+        Updates->StopForClose();
+        event->ignore();
         return;
     }
-    GuideLines->KeyReleased(event->key(), event->modifiers());
+    bool close = true;
+    RunCommand(this, [this, &close] { close = Layout->FormCloseQuery(); });
+    if (close) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TMainF::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (Drops->AcceptsDrop(event->mimeData())) {
+        event->acceptProposedAction();
+    }
+}
+
+void TMainF::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (Drops->AcceptsDrop(event->mimeData())) {
+        event->acceptProposedAction();
+    }
+}
+
+void TMainF::dropEvent(QDropEvent* event)
+{
+    if (!Drops->AcceptsDrop(event->mimeData())) {
+        return;
+    }
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        paths << url.toLocalFile();
+    }
+    event->acceptProposedAction();
+    // Handled once the drop has returned, so the file manager is not held up by an import.
+    QTimer::singleShot(0, this, [this, paths] { Drops->HandleDroppedFile(paths); });
 }
 
 // --- Operations ---
 
 void TMainF::UpdateTitle()
 {
-    setWindowTitle(MainCaption(BlankLayout.BlankFileName, ImportedSheetFile));
-    if (BlankSettingsF) {
-        BlankSettingsF->setWindowTitle(BlankSettingsCaption(BlankLayout.BlankFileName));
-    }
+    setWindowTitle(MainCaption(Session.BlankLayout.BlankFileName, Session.ImportedSheetFile));
 }
 
 void TMainF::ShowHelp(const QStringList& texts)
@@ -966,43 +676,6 @@ void TMainF::ShowHelp(const QStringList& texts)
         text += t + QStringLiteral("\n\n");
     }
     lblHelp1->setText(text);
-}
-
-void TMainF::ShowWait(bool visible, const QString& status)
-{
-    // While one long command runs (import, print, PDF, download) no other can
-    // start and hide its wait panel; each comes back as it was.
-    if (visible && m_heldCommands.empty()) {
-        for (QAction* a :
-             {acImportFromExcel, acPrint, acSelectPrinter, acExportPdf, acExportAllPdf, acCheckUpdate}) {
-            if (a && a->isEnabled()) {
-                a->setEnabled(false);
-                m_heldCommands.push_back(a);
-            }
-        }
-    } else if (!visible) {
-        for (QAction* a : m_heldCommands) {
-            a->setEnabled(true);
-        }
-        m_heldCommands.clear();
-    }
-    if (visible) {
-        WaitPanel->show();
-        WaitPanel->raise();
-        const QWidget* client = centralWidget();
-        WaitPanel->move(client->width() / 2 - WaitPanel->width() / 2,
-                        client->height() / 2 - WaitPanel->height() / 2);
-        sProgressBar->setRange(0, 0); // marquee
-        lblWaitStatus->setText(status);
-    } else {
-        WaitPanel->hide();
-        lblWaitStatus->clear();
-    }
-}
-
-void TMainF::btnStopClick()
-{
-    StopRequested = true;
 }
 
 QString TMainF::StatusText(int panel) const
@@ -1015,14 +688,38 @@ void TMainF::SetStatusText(int panel, const QString& text)
     StatusPanels.at(size_t(panel))->setText(text);
 }
 
-QWidget* TMainF::ActivePage() const
+QWidget* TMainF::OverlayHost()
+{
+    return centralWidget();
+}
+
+QWidget* TMainF::ActivePageWidget() const
 {
     return RibbonPages->currentWidget();
 }
 
-void TMainF::SetActivePage(QWidget* page)
+TShell::TPage TMainF::ActivePage() const
 {
-    sPageControl1->SelectPage(RibbonPages->indexOf(page));
+    const QWidget* page = RibbonPages->currentWidget();
+    return page == tshMaket ? TPage::Maket
+         : page == tshPrint ? TPage::Print
+         : page == tshHelp  ? TPage::Help
+                            : TPage::Data;
+}
+
+void TMainF::SetActivePage(TPage page)
+{
+    QWidget* widget = page == TPage::Maket ? tshMaket
+                    : page == TPage::Print ? tshPrint
+                    : page == TPage::Help  ? tshHelp
+                                           : tshData;
+    sPageControl1->SelectPage(RibbonPages->indexOf(widget));
+}
+
+void TMainF::PopupExtraRowsMenu()
+{
+    // So the user can switch on the extra rows for marks.
+    MainPopupMenu->popup(mapToGlobal(QPoint(width() / 2, height() / 2)));
 }
 
 void TMainF::PopupMainMenu()
@@ -1037,8 +734,8 @@ void TMainF::sPageControl1PageChanging(int newIndex)
         return;
     }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    if (acShowPartialPrintPanel->isChecked()) {
-        acShowPartialPrintPanel->trigger();
+    if (Actions->acShowPartialPrintPanel->isChecked()) {
+        Actions->acShowPartialPrintPanel->trigger();
     }
     QCoreApplication::processEvents();
     m_pageChangePending = true;

@@ -1,19 +1,20 @@
-// The evaluation-sheet import and the graduate list of the main window.
-#include "ui/base/HelpTexts.h"
-#include "ui/shell/MainF.h"
-#include "ui/base/Prompt.h"
+#include "ui/data/ImportController.h"
+
 #include "core/base/AppFolders.h"
+#include "core/data/Session.h"
 #include "core/import/EvaluationSheet.h"
-#include "ui/preview/GuideLines.h"
+#include "ui/base/Actions.h"
+#include "ui/base/HelpTexts.h"
+#include "ui/base/Prompt.h"
+#include "ui/base/Shell.h"
+#include "ui/base/WaitPanel.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QListWidget>
-#include <QMenu>
-#include <QSignalBlocker>
+#include <QAction>
 #include <QUrl>
 
 #include <stdexcept>
@@ -21,7 +22,7 @@
 namespace dudavavo {
 
 // Both letters i are Latin, as in the name the template has always had.
-const QString TMainF::TemplateFileName = QStringLiteral("Шаблон вiдомостi.xlt");
+const QString TImportController::TemplateFileName = QStringLiteral("Шаблон вiдомостi.xlt");
 
 namespace {
 
@@ -48,16 +49,27 @@ private:
 
 } // namespace
 
-int TMainF::SelectedPupil() const
+TImportController::TImportController(TSession& session, TActions& actions, TShell& shell, QObject* parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_actions(actions)
+    , m_shell(shell)
 {
-    return lbPupils->currentRow();
+    setObjectName(QStringLiteral("ImportController"));
+    for (QAction* a : {m_actions.acOpenTemplate, m_actions.acImportFromExcel}) {
+        a->setEnabled(true);
+    }
+    connect(m_actions.acOpenTemplate, &QAction::triggered, this,
+            [this] { RunCommand(m_shell.Window(), [this] { btnOpenTemplateClick(); }); });
+    connect(m_actions.acImportFromExcel, &QAction::triggered, this,
+            [this] { RunCommand(m_shell.Window(), [this] { acImportFromExcelExecute(); }); });
 }
 
-void TMainF::btnOpenTemplateClick()
+void TImportController::btnOpenTemplateClick()
 {
     const QString path = ExeDir() + TemplateFileName;
     if (!QFileInfo::exists(path)) {
-        Prompt().Message(this, QStringLiteral("Файл шаблону не знайдений!"), TPrompt::Icon::Error);
+        Prompt().Message(m_shell.Window(), QStringLiteral("Файл шаблону не знайдений!"), TPrompt::Icon::Error);
         return;
     }
     if (!Prompt().OpenWithDefaultApp(QUrl::fromLocalFile(path))) {
@@ -65,10 +77,10 @@ void TMainF::btnOpenTemplateClick()
     }
 }
 
-void TMainF::acImportFromExcelExecute()
+void TImportController::acImportFromExcelExecute()
 {
     const QString path =
-        Prompt().OpenFileName(this, acImportFromExcel->text(), QString(),
+        Prompt().OpenFileName(m_shell.Window(), m_actions.acImportFromExcel->text(), QString(),
                               QStringLiteral("Файли MS Excel (*.xls *.xlsx);;Таблиці OpenDocument (*.ods);;"
                                              "Усі книги (*.xls *.xlsx *.xlt *.xltx *.xlsm *.ods)"));
     if (!path.isEmpty()) {
@@ -76,10 +88,11 @@ void TMainF::acImportFromExcelExecute()
     }
 }
 
-void TMainF::ImportSheet(const QString& path)
+void TImportController::ImportSheet(const QString& path)
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    ShowWait(true, QStringLiteral("Імпорт даних..."));
+    TWaitPanel& wait = m_shell.Wait();
+    wait.ShowWait(true, QStringLiteral("Імпорт даних..."));
     QCoreApplication::processEvents();
 
     bool switchToPrint = false;
@@ -87,9 +100,9 @@ void TMainF::ImportSheet(const QString& path)
     // Whatever happens below, the reader is released and the window restored.
     const auto finish = [&] {
         ExcelApp.QuitExcel();
-        ShowWait(false);
-        StopRequested = false;
-        UpdateTitle();
+        wait.ShowWait(false);
+        wait.StopRequested = false;
+        emit m_session.titleChanged();
         QGuiApplication::restoreOverrideCursor();
     };
     try {
@@ -101,46 +114,40 @@ void TMainF::ImportSheet(const QString& path)
             const QString reason = ExcelApp.LastError();
             finish();
             // The previous list stays as it was.
-            Prompt().Message(this,
+            Prompt().Message(m_shell.Window(),
                              QStringLiteral("Не вдалося імпортувати оціночну відомість\n«%1»:\n%2.")
                                  .arg(QDir::toNativeSeparators(path), reason),
                              TPrompt::Icon::Error);
             return;
         }
         QCoreApplication::processEvents();
-        if (StopRequested) {
+        if (wait.StopRequested) {
             finish();
             return;
         }
 
-        // The list is filled quietly; the selection is handled once at the end.
-        const QSignalBlocker quiet(lbPupils);
-        Subjects.clear();
-        lbPupils->clear();
-        Pupils.clear();
+        // The list grows as the sheet is read; the selection is handled once at the end.
+        m_session.ClearPupils();
         TEventPump events;
-        Subjects = ReadSheetSubjects(ExcelApp, [&events] { events.Pump(); });
+        m_session.SetSubjects(ReadSheetSubjects(ExcelApp, [&events] { events.Pump(); }));
         QCoreApplication::processEvents();
         ReadSheetPupils(
-            ExcelApp, Subjects.size(), [this] { return !StopRequested; },
+            ExcelApp, m_session.Subjects.size(), [&wait] { return !wait.StopRequested; },
             [&](TPupil&& pupil) {
                 manyMarks = manyMarks || pupil.SubjCount > MaxMarksOnBlank;
-                lbPupils->addItem(pupil.FIO);
-                Pupils.push_back(std::move(pupil));
+                m_session.AddPupil(std::move(pupil));
                 events.Pump();
             });
 
         if (manyMarks) {
             // So the user can switch on the extra rows for marks.
-            MainPopupMenu->popup(mapToGlobal(QPoint(width() / 2, height() / 2)));
+            m_shell.PopupExtraRowsMenu();
         }
-        if (!Pupils.empty()) {
-            lbPupils->setCurrentRow(0);
-        }
-        lbPupilsClick();
-        ImportedSheetFile = path;
-        UnlockPrinting();
-        ShowHelp({HelpPreview, HelpPrint});
+        m_session.SetSelected(m_session.Pupils.empty() ? -1 : 0);
+        m_session.ImportedSheetFile = path;
+        m_session.PrintUnlocked = true;
+        m_actions.UnlockPrinting();
+        m_shell.ShowHelp({HelpPreview, HelpPrint});
         switchToPrint = true;
     } catch (...) {
         finish();
@@ -148,14 +155,8 @@ void TMainF::ImportSheet(const QString& path)
     }
     finish();
     if (switchToPrint) {
-        SetActivePage(tshPrint);
+        m_shell.SetActivePage(TShell::TPage::Print);
     }
-}
-
-void TMainF::lbPupilsClick()
-{
-    GuideLines->SetActiveLine(nullptr);
-    RedrawSupplement();
 }
 
 } // namespace dudavavo

@@ -1,93 +1,70 @@
-// The print job and PDF output of the main window.
-#include "ui/shell/MainF.h"
-#include "ui/base/Prompt.h"
+#include "ui/print/PrintController.h"
+
 #include "core/base/AppInfo.h"
+#include "core/data/Session.h"
 #include "core/output/PdfExport.h"
+#include "core/render/DrawState.h"
+#include "core/render/SupplementPage.h"
+#include "ui/base/Actions.h"
+#include "ui/base/Prompt.h"
+#include "ui/base/Shell.h"
+#include "ui/base/WaitPanel.h"
+#include "ui/print/FontsMenu.h"
+#include "ui/print/PartialPrintPanel.h"
 #include "ui/print/PrintSpooler.h"
 #include "ui/print/PrinterUtils.h"
-#include "core/render/BlankImitation.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QBoxLayout>
-#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
-#include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QToolButton>
 
 #include <stdexcept>
 
 namespace dudavavo {
 
-void TMainF::CreatePrintCommands()
+TPrintController::TPrintController(TSession& session, TActions& actions, TShell& shell, QWidget* parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_actions(actions)
+    , m_shell(shell)
 {
+    setObjectName(QStringLiteral("PrintController"));
     Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
 
-    PrintMenu = new QMenu(this);
+    PrintMenu = new QMenu(parent);
     PrintMenu->setObjectName(QStringLiteral("PrintMenu"));
-    PrintMenu->addAction(acPrint);
-    PrintMenu->addAction(acSelectPrinter);
-    PrintMenu->setDefaultAction(acPrint);
-    for (QToolButton* b : {btnPrint, btnSelectPrinter}) {
-        b->setMenu(PrintMenu);
-        b->setPopupMode(QToolButton::MenuButtonPopup);
+    PrintMenu->addAction(m_actions.acPrint);
+    PrintMenu->addAction(m_actions.acSelectPrinter);
+    PrintMenu->setDefaultAction(m_actions.acPrint);
+    const auto run = [this](auto handler) {
+        return [this, handler] { RunCommand(m_shell.Window(), handler); };
+    };
+    connect(m_actions.acPrint, &QAction::triggered, this, run([this] { acPrintExecute(); }));
+    connect(m_actions.acSelectPrinter, &QAction::triggered, this, run([this] { acSelectPrinterExecute(); }));
+    connect(m_actions.acExportPdf, &QAction::triggered, this, run([this] { ExportPdfExecute(false); }));
+    connect(m_actions.acExportAllPdf, &QAction::triggered, this, run([this] { ExportPdfExecute(true); }));
+    // Until a sheet is imported.
+    for (QAction* a :
+         {m_actions.acPrint, m_actions.acSelectPrinter, m_actions.acExportPdf, m_actions.acExportAllPdf}) {
+        a->setEnabled(m_session.PrintUnlocked);
     }
-    connect(acPrint, &QAction::triggered, this, [this] { RunCommand(this, [this] { acPrintExecute(); }); });
-    connect(acSelectPrinter, &QAction::triggered, this,
-            [this] { RunCommand(this, [this] { acSelectPrinterExecute(); }); });
-    cbAutoNext->setEnabled(true);
 
-    acExportPdf = new QAction(QStringLiteral("Зберегти додаток у PDF..."), this);
-    acExportPdf->setObjectName(QStringLiteral("acExportPdf"));
-    SetHint(acExportPdf,
-            QStringLiteral("<b>Зберегти додаток у PDF...</b><p><p>Додаток виділеного випускника — "
-                           "сторінка розміру бланка,<br>кожен напис на своєму місці в міліметрах."));
-    acExportPdf->setIcon(QIcon(QStringLiteral(":/icons/save-pdf.svg")));
-    acExportAllPdf = new QAction(QStringLiteral("Зберегти всі додатки у PDF..."), this);
-    acExportAllPdf->setObjectName(QStringLiteral("acExportAllPdf"));
-    SetHint(acExportAllPdf, QStringLiteral("<b>Зберегти всі додатки у PDF...</b><p><p>По сторінці на кожного "
-                                           "випускника списку, у порядку відомості."));
-    acExportAllPdf->setIcon(QIcon(QStringLiteral(":/icons/save-all-pdf.svg")));
-    for (QAction* a : {acPrint, acSelectPrinter, acExportPdf, acExportAllPdf}) {
-        a->setEnabled(false); // until a sheet is imported
-    }
-    connect(acExportPdf, &QAction::triggered, this,
-            [this] { RunCommand(this, [this] { ExportPdfExecute(false); }); });
-    connect(acExportAllPdf, &QAction::triggered, this,
-            [this] { RunCommand(this, [this] { ExportPdfExecute(true); }); });
-
-    auto* layout = static_cast<QBoxLayout*>(tshPrint->layout());
-    const int at = layout->indexOf(btnShowPartialPrintPanel) + 1;
-    layout->insertWidget(at, LargeButton(acExportPdf, tshPrint));
-    layout->insertWidget(at + 1, LargeButton(acExportAllPdf, tshPrint));
-    cbWithBlank = new QCheckBox(QStringLiteral("З імітацією\nбланка"), tshPrint);
-    cbWithBlank->setObjectName(QStringLiteral("cbWithBlank"));
-    SetHint(cbWithBlank,
-            QStringLiteral("<b>Пробний друк</b><p><p>Друкувати й сірий бланк під даними —<br>для "
-                           "перевірки на звичайному папері, прикладеному до бланка."));
-    layout->insertWidget(at + 2, cbWithBlank);
+    PartialPrintPanel = new TPartialPrintPanel(session, actions, shell, m_shell.OverlayHost());
+    FontsMenu = new TFontsMenu(session, actions, shell, parent);
 }
 
-void TMainF::UnlockPrinting()
-{
-    PrintUnlocked = true;
-    for (QAction* a : {acPrint, acSelectPrinter, acExportPdf, acExportAllPdf}) {
-        a->setEnabled(true);
-    }
-}
+TPrintController::~TPrintController() = default;
 
-void TMainF::acSelectPrinterExecute()
+void TPrintController::acSelectPrinterExecute()
 {
-    if (Prompt().PrintDialog(this, *Printer)) {
+    if (Prompt().PrintDialog(m_shell.Window(), *Printer)) {
         PrinterChosen = true;
         acPrintExecute();
     }
@@ -109,12 +86,13 @@ QString PaperQuestion(const QString& printer, const TBlankLayout& layout)
 
 } // namespace
 
-void TMainF::acPrintExecute()
+void TPrintController::acPrintExecute()
 {
-    const TSharedData shared = CurrentSharedData();
+    const TSharedData& shared = m_session.SharedData;
+    const TBlankLayout& BlankLayout = m_session.BlankLayout;
     const QString school = (shared.School1.trimmed() + QLatin1Char(' ') + shared.School2.trimmed()).trimmed();
     if (school.isEmpty() &&
-        !Prompt().Question(this,
+        !Prompt().Question(m_shell.Window(),
                            QStringLiteral("Відсутня назва навчального закладу!\n\nВсе одно роздрукувати?"))) {
         return;
     }
@@ -127,7 +105,7 @@ void TMainF::acPrintExecute()
         printerName = PrinterChosen ? Printer->printerName() : TPrintSpooler::DefaultPrinter();
         if (printerName.isEmpty()) {
             Prompt().Message(
-                this,
+                m_shell.Window(),
                 QStringLiteral("У системі не встановлено жодного принтера.\n\nСкористайтеся командою «Друк "
                                "із вибором принтера...»: у її діалозі можна вибрати принтер або друк у "
                                "файл PDF."),
@@ -140,12 +118,16 @@ void TMainF::acPrintExecute()
         // Paper the queue cannot take would be replaced by its own, and every item would move.
         const QSizeF paper(BlankLayout.PageHeight(), BlankLayout.PageWidth());
         if (TPrintSpooler::PaperFits(printerName, paper) == TPrintSpooler::TPaperFit::DoesNotFit &&
-            !Prompt().Question(this, PaperQuestion(printerName, BlankLayout))) {
+            !Prompt().Question(m_shell.Window(), PaperQuestion(printerName, BlankLayout))) {
             return;
         }
     }
 
     // Whatever stops the job, the window is left as it was.
+    TWaitPanel& wait = m_shell.Wait();
+    TDrawState ds; // the printer's own: the preview's stays as it is
+    ds.PrintMode = true;
+    ds.Layout = &BlankLayout;
     QPainter painter;
     QPrinter* target = Printer.get();
     std::unique_ptr<QPrinter> spool; // the job's document, handed to the system when complete
@@ -155,15 +137,13 @@ void TMainF::acPrintExecute()
             target->abort();
             painter.end();
         }
-        m_printCanvas = nullptr;
-        DrawState.PrintMode = false;
-        ShowWait(false);
-        btnStop->show();
+        wait.ShowWait(false);
+        wait.btnStop->show();
     };
     try {
         // Printing does not look at the stop button, so it is not offered.
-        btnStop->hide();
-        ShowWait(true, QStringLiteral("Виведення на друк..."));
+        wait.btnStop->hide();
+        wait.ShowWait(true, QStringLiteral("Виведення на друк..."));
         QCoreApplication::processEvents();
 
         SetPaperSizeMm(*Printer, BlankLayout.PageHeight(), BlankLayout.PageWidth());
@@ -189,26 +169,15 @@ void TMainF::acPrintExecute()
             spool->setCreator(ProductName);
             target = spool.get();
         }
-        ReadPrinterResolution(*target, DrawState);
-        ReadPrinterOffsets(*target, DrawState);
+        ReadPrinterResolution(*target, ds);
+        ReadPrinterOffsets(*target, ds);
         if (!painter.begin(target)) {
             throw std::runtime_error(
                 QStringLiteral("Не вдалося почати друк на «%1».")
                     .arg(toFile ? QDir::toNativeSeparators(Printer->outputFileName()) : printerName)
                     .toStdString());
         }
-        painter.setFont(QFont(QStringLiteral("Times New Roman")));
-        DrawState.PrintMode = true;
-        if (cbWithBlank->isChecked()) {
-            painter.setBrush(Qt::white);
-            DrawBlankLines(painter, BlankLayout, DrawState);
-            DrawBlankImitation(painter, BlankLayout, DrawState);
-        }
-        // On paper the data needs no white boxes: they would hide the blank's own print.
-        painter.setBrush(Qt::NoBrush);
-        m_printCanvas = &painter;
-        RedrawSupplement();
-        m_printCanvas = nullptr;
+        DrawSupplementPage(painter, m_session, m_session.SelectedPupil(), ds, TPageOptions{m_session.WithBlank});
         if (!painter.end()) {
             throw std::runtime_error("Не вдалося завершити друк.");
         }
@@ -237,51 +206,49 @@ void TMainF::acPrintExecute()
     }
     cleanUp();
 
-    const int row = lbPupils->currentRow();
-    if (cbAutoNext->isChecked() && row >= 0 && row < lbPupils->count() - 1) {
-        lbPupils->setCurrentRow(row + 1); // runs lbPupilsClick
+    const int row = m_session.Selected();
+    if (m_session.AutoNext && row >= 0 && row < int(m_session.Pupils.size()) - 1) {
+        m_session.SetSelected(row + 1);
     }
 }
 
-void TMainF::ExportPdfExecute(bool all)
+void TPrintController::ExportPdfExecute(bool all)
 {
     // A graduate's name with initials ("Іваненко І.І") still gets its ".pdf".
-    QString path = AskSaveFileName(this, all ? acExportAllPdf->text() : acExportPdf->text(), QString(),
+    QString path = AskSaveFileName(m_shell.Window(),
+                                   all ? m_actions.acExportAllPdf->text() : m_actions.acExportPdf->text(), QString(),
                                    QStringLiteral("Документи PDF (*.pdf)"), QStringLiteral("pdf"));
     if (path.isEmpty()) {
         return;
     }
     std::vector<int> pages;
     if (all) {
-        for (int i = 0; i < int(Pupils.size()); ++i) {
+        for (int i = 0; i < int(m_session.Pupils.size()); ++i) {
             pages.push_back(i);
         }
-    } else if (SelectedPupil() >= 0) {
-        pages.push_back(SelectedPupil());
+    } else if (m_session.Selected() >= 0) {
+        pages.push_back(m_session.Selected());
     }
-    const TSharedData shared = CurrentSharedData();
-    TPdfJob job{BlankLayout, PrintFonts, shared,     Pupils,
-                Subjects,    MarkWords,  MonthNames, CurrentPrintSwitches()};
-    job.AllowDopBottomRow = mAllowDopBottomRow->isChecked();
-    job.AllowDopTopRow = mAllowDopTopRow->isChecked();
-    job.WithBlank = cbWithBlank->isChecked();
-    job.SourceFile = ImportedSheetFile;
+    TPdfOptions options;
+    options.WithBlank = m_session.WithBlank;
+    options.SourceFile = m_session.ImportedSheetFile;
 
-    StopRequested = false;
-    ShowWait(true, QStringLiteral("Збереження у PDF..."));
+    TWaitPanel& wait = m_shell.Wait();
+    wait.StopRequested = false;
+    wait.ShowWait(true, QStringLiteral("Збереження у PDF..."));
     QCoreApplication::processEvents();
     QString error;
-    const bool done = ExportPdf(path, job, pages, error, [this](int page, int total) {
-        lblWaitStatus->setText(QStringLiteral("Збереження у PDF: %1 з %2").arg(page).arg(total));
+    const bool done = ExportPdf(path, m_session, options, pages, error, [&wait](int page, int total) {
+        wait.SetStatus(QStringLiteral("Збереження у PDF: %1 з %2").arg(page).arg(total));
         QCoreApplication::processEvents();
-        return !StopRequested;
+        return !wait.StopRequested;
     });
-    const bool stopped = StopRequested;
-    StopRequested = false;
-    ShowWait(false);
+    const bool stopped = wait.StopRequested;
+    wait.StopRequested = false;
+    wait.ShowWait(false);
     if (!done && !stopped) {
         Prompt().Message(
-            this,
+            m_shell.Window(),
             QStringLiteral("Не вдалося зберегти PDF «%1».\n\n%2").arg(QDir::toNativeSeparators(path), error),
             TPrompt::Icon::Error);
     }
