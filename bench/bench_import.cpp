@@ -1,6 +1,7 @@
 // Opening and importing evaluation sheets: 30 x 20 and 10,000 rows, in each format.
 // Make the sheets first:  /usr/bin/python3 bench/make_bench_sheets.py build/bench-data
 // Run:  build/bench/bench_import [--benchmark_filter=...]   (DUDAVAVO_BENCH_DATA overrides the folder)
+#include "ui/data/ImportController.h"
 #include "ui/shell/MainF.h"
 #include "core/import/ExcelApp.h"
 
@@ -67,7 +68,7 @@ void ImportInWindow(benchmark::State& state, const char* size)
     mainF.show();
     QCoreApplication::processEvents();
     for (auto _ : state) {
-        mainF.ImportSheet(path);
+        mainF.Import->ImportSheet(path);
     }
     state.counters["rows"] = mainF.lbPupils->count();
 }

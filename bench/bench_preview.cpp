@@ -1,7 +1,8 @@
 // Full preview redraw at the size the wheel zoom works on: 210 x 148 mm at zoom 1.5.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_preview
-#include "ui/shell/MainF.h"
+#include "ui/preview/PreviewController.h"
 #include "ui/preview/PreviewPanel.h"
+#include "ui/shell/MainF.h"
 #include "core/layout/BlankLayout.h"
 #include "core/render/BlankImitation.h"
 #include "core/render/DrawState.h"
@@ -39,15 +40,16 @@ void BM_WheelNotch(benchmark::State& state)
     TMainF mainF;
     mainF.show();
     QCoreApplication::processEvents();
-    mainF.DrawState.ScreenPpi = 96;
+    TPreviewController& preview = *mainF.Preview;
+    preview.DrawState.ScreenPpi = 96;
     bool up = true;
     for (auto _ : state) {
-        mainF.DrawState.Zoom = up ? 1.5f : 1.49f;
+        preview.DrawState.Zoom = up ? 1.5f : 1.49f;
         up = !up;
-        mainF.ApplyZoom();
-        mainF.RedrawPreview();
+        preview.ApplyZoom();
+        preview.RedrawPreview();
     }
-    state.counters["width_px"] = mainF.PanelPreview->width();
+    state.counters["width_px"] = preview.PanelPreview->width();
 }
 BENCHMARK(BM_WheelNotch)->Unit(benchmark::kMillisecond);
 

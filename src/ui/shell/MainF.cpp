@@ -709,11 +709,15 @@ TShell::TPage TMainF::ActivePage() const
 
 void TMainF::SetActivePage(TPage page)
 {
-    QWidget* widget = page == TPage::Maket ? tshMaket
-                    : page == TPage::Print ? tshPrint
-                    : page == TPage::Help  ? tshHelp
-                                           : tshData;
-    sPageControl1->SelectPage(RibbonPages->indexOf(widget));
+    SetActivePage(page == TPage::Maket   ? tshMaket
+                  : page == TPage::Print ? tshPrint
+                  : page == TPage::Help  ? tshHelp
+                                         : tshData);
+}
+
+void TMainF::SetActivePage(QWidget* page)
+{
+    sPageControl1->SelectPage(RibbonPages->indexOf(page));
 }
 
 void TMainF::PopupExtraRowsMenu()

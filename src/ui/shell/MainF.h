@@ -88,6 +88,7 @@ public:
     void UpdateTitle();
     void PopupMainMenu();
     QWidget* ActivePageWidget() const;
+    void SetActivePage(QWidget* page);
     // Ribbon page change, painted in one step.
     void sPageControl1PageChanging(int newIndex);
     void sPageControl1Change();

@@ -1,4 +1,10 @@
 #include "ui/shell/MainF.h"
+#include "ui/shell/DropHandler.h"
+#include "ui/base/Actions.h"
+#include "ui/base/WaitPanel.h"
+#include "ui/data/ImportController.h"
+#include "ui/preview/PreviewController.h"
+#include "ui/update/UpdateController.h"
 #include "ui/preview/PreviewPanel.h"
 #include "core/base/IniFile.h"
 #include "support/ScriptedPrompt.h"
@@ -46,7 +52,7 @@ private:
         auto w = std::make_unique<TMainF>();
         w->show();
         w->cbAutoCheckUpdate->setChecked(false);
-        w->UpdateTimer->stop();
+        w->Updates->UpdateTimer->stop();
         return w;
     }
 
@@ -60,7 +66,7 @@ private:
             urls << QUrl::fromLocalFile(p);
         }
         data.setUrls(urls);
-        QWidget* target = w.PanelPreview;
+        QWidget* target = w.Preview->PanelPreview;
         const QPoint pos = target->rect().center();
         QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
@@ -191,10 +197,10 @@ private slots:
         if (!message.isEmpty()) {
             QCOMPARE(Prompts().Messages.front().icon, TPrompt::Icon::Error);
         }
-        QCOMPARE(m.ImportedSheetFile, imported);
+        QCOMPARE(m.Session.ImportedSheetFile, imported);
         QCOMPARE(m.lbPupils->count() > 0, !imported.isEmpty());
         // Nothing here opened a layout.
-        QVERIFY(m.BlankLayout.BlankFileName.isEmpty());
+        QVERIFY(m.Session.BlankLayout.BlankFileName.isEmpty());
         if (imported.isEmpty()) {
             QCOMPARE(m.windowTitle(), title);
         }
@@ -211,31 +217,31 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(opened.get()));
         opened->resize(dropped.size());
         Prompts().FileNames = {layout};
-        opened->acOpenBlank->trigger();
+        opened->Actions->acOpenBlank->trigger();
         QCoreApplication::processEvents();
 
-        QCOMPARE(dropped.BlankLayout.BlankFileName, layout);
+        QCOMPARE(dropped.Session.BlankLayout.BlankFileName, layout);
         QCOMPARE(dropped.windowTitle(), opened->windowTitle());
         QVERIFY(dropped.windowTitle().endsWith("\"школа\""));
-        QCOMPARE(dropped.BlankLayout.Line(TLineId::SeriaLine).X(), 44);
-        QCOMPARE(dropped.BlankLayout.Line(TLineId::Fio1Line).Y(), 70.5);
-        QCOMPARE(dropped.acRestoreDefaultBlank->isEnabled(), opened->acRestoreDefaultBlank->isEnabled());
-        QVERIFY(dropped.acRestoreDefaultBlank->isEnabled());
+        QCOMPARE(dropped.Session.BlankLayout.Line(TLineId::SeriaLine).X(), 44);
+        QCOMPARE(dropped.Session.BlankLayout.Line(TLineId::Fio1Line).Y(), 70.5);
+        QCOMPARE(dropped.Actions->acRestoreDefaultBlank->isEnabled(), opened->Actions->acRestoreDefaultBlank->isEnabled());
+        QVERIFY(dropped.Actions->acRestoreDefaultBlank->isEnabled());
         // The preview shows the opened layout the same way.
-        QTRY_COMPARE(dropped.PanelPreview->size(), opened->PanelPreview->size());
-        QCOMPARE(dropped.PanelPreview->grab().toImage(), opened->PanelPreview->grab().toImage());
+        QTRY_COMPARE(dropped.Preview->PanelPreview->size(), opened->Preview->PanelPreview->size());
+        QCOMPARE(dropped.Preview->PanelPreview->grab().toImage(), opened->Preview->PanelPreview->grab().toImage());
     }
 
     void notWhileBusy()
     {
         // An import or a print shows the wait panel: a drop then is not taken.
         TMainF& m = Main();
-        m.ShowWait(true, "Зачекайте...");
+        m.WaitPanel->ShowWait(true, "Зачекайте...");
         QVERIFY(!Drop(m, {Fixture("group.xls")}));
-        m.ShowWait(false);
-        QVERIFY(m.ImportedSheetFile.isEmpty());
+        m.WaitPanel->ShowWait(false);
+        QVERIFY(m.Session.ImportedSheetFile.isEmpty());
         QVERIFY(Drop(m, {Fixture("group.xls")}));
-        QCOMPARE(m.ImportedSheetFile, Fixture("group.xls"));
+        QCOMPARE(m.Session.ImportedSheetFile, Fixture("group.xls"));
     }
 };
 

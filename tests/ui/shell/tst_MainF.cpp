@@ -1,6 +1,12 @@
 #include "ui/base/BandMenu.h"
 #include "ui/base/HelpTexts.h"
 #include "ui/shell/MainF.h"
+#include "ui/base/Actions.h"
+#include "ui/base/WaitPanel.h"
+#include "ui/data/ImportController.h"
+#include "ui/layout/LayoutController.h"
+#include "ui/preview/PreviewController.h"
+#include "ui/update/UpdateController.h"
 #include "ui/preview/PreviewPanel.h"
 #include "ui/base/RibbonTabBar.h"
 #include "ui/base/Translations.h"
@@ -84,7 +90,7 @@ private slots:
         for (int i = 0; i < tabs.size(); ++i) {
             QCOMPARE(m.sPageControl1->tabText(i), tabs[i]);
         }
-        QCOMPARE(m.ActivePage(), m.tshData);
+        QCOMPARE(m.ActivePageWidget(), m.tshData);
         QCOMPARE(m.lblHelp1->text(), HelpImport + "\n\n");
         QVERIFY(m.lblHelp2->text().startsWith("Зображені сірим кольором"));
         QCOMPARE(m.lbPupils->property("hint").toString(),
@@ -105,17 +111,17 @@ private slots:
         QVERIFY(!m.lblModified->isVisible());
         // Ctrl+P twice prints two graduates, not the first one twice.
         QVERIFY(m.cbAutoNext->isChecked());
-        QCOMPARE(m.StopRequested, false);
-        QCOMPARE(m.ImportedSheetFile, QString());
+        QCOMPARE(m.WaitPanel->StopRequested, false);
+        QCOMPARE(m.Session.ImportedSheetFile, QString());
 
         // The layout of a first start is held: 31 lines on a 210 x 148 mm page.
-        QCOMPARE(int(m.BlankLayout.ImgLines().size()), 31);
-        QCOMPARE(m.BlankLayout.PageWidth(), 210);
-        QCOMPARE(m.BlankLayout.PageHeight(), 148);
-        QCOMPARE(m.BlankLayout.CenterXmm(), 53);
-        QCOMPARE(m.BlankLayout.Line(TLineId::TopGenderLine).X(), 16);
-        QCOMPARE(m.DrawState.Layout, &m.BlankLayout);
-        QVERIFY(m.DrawState.PxPerMmY > 0);
+        QCOMPARE(int(m.Session.BlankLayout.ImgLines().size()), 31);
+        QCOMPARE(m.Session.BlankLayout.PageWidth(), 210);
+        QCOMPARE(m.Session.BlankLayout.PageHeight(), 148);
+        QCOMPARE(m.Session.BlankLayout.CenterXmm(), 53);
+        QCOMPARE(m.Session.BlankLayout.Line(TLineId::TopGenderLine).X(), 16);
+        QCOMPARE(m.Preview->DrawState.Layout, &m.Session.BlankLayout);
+        QVERIFY(m.Preview->DrawState.PxPerMmY > 0);
     }
 
     void actions_data()
@@ -226,7 +232,7 @@ private slots:
         QFETCH(bool, enabled);
         auto* a = Main().findChild<QAction*>(name);
         QVERIFY(a);
-        QVERIFY(Main().ActionList32.contains(a));
+        QVERIFY(Main().Actions->ActionList32.contains(a));
         QCOMPARE(a->text(), caption);
         QCOMPARE(a->shortcut(), shortcut);
         QCOMPARE(a->isCheckable(), checkable);
@@ -236,7 +242,7 @@ private slots:
         QCOMPARE(a->isEnabled(), enabled);
     }
 
-    void actionListIsComplete() { QCOMPARE(Main().ActionList32.size(), 24); }
+    void actionListIsComplete() { QCOMPARE(Main().Actions->ActionList32.size(), 24); }
 
     void menuTabPopsMainMenu()
     {
@@ -244,7 +250,7 @@ private slots:
         const QRect tab = m.sPageControl1->tabRect(TRibbonTabBar::MenuTab);
         QTest::mouseClick(m.sPageControl1, Qt::LeftButton, {}, tab.center());
         QTRY_VERIFY(m.MainMenu->isVisible());
-        QCOMPARE(m.ActivePage(), m.tshData);
+        QCOMPARE(m.ActivePageWidget(), m.tshData);
         QCOMPARE(m.sPageControl1->currentIndex(), 1);
         QVERIFY(qAbs(m.MainMenu->y() - m.sPageControl1->mapToGlobal(tab.bottomLeft()).y()) <= 1);
         m.MainMenu->hide();
@@ -261,11 +267,11 @@ private slots:
                               "Вихід"}));
         const QMenu* print = m.MainMenu->findChild<QMenu*>("mPrint");
         QVERIFY(print);
-        QCOMPARE(print->actions(), QList<QAction*>({m.acPrint, m.acSelectPrinter}));
+        QCOMPARE(print->actions(), QList<QAction*>({m.Actions->acPrint, m.Actions->acSelectPrinter}));
         QCOMPARE(MenuEntries(m.MainPopupMenu),
                  QStringList({"Скасувати", "-", "Використовувати місце знизу лівої сторінки",
                               "Використовувати місце зверху правої сторінки"}));
-        QCOMPARE(m.MainPopupMenu->actions().first(), m.acUndo);
+        QCOMPARE(m.MainPopupMenu->actions().first(), m.Actions->acUndo);
         QVERIFY(m.mAllowDopBottomRow->isCheckable());
         QVERIFY(m.mAllowDopTopRow->isCheckable());
     }
@@ -293,7 +299,7 @@ private slots:
                         QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
         });
         QTest::mouseClick(m.sPageControl1, Qt::LeftButton, {}, m.sPageControl1->tabRect(2).center());
-        QCOMPARE(m.ActivePage(), m.tshMaket);
+        QCOMPARE(m.ActivePageWidget(), m.tshMaket);
         QVERIFY(suspended);
         QVERIFY(hourglass);
         QVERIFY(m.updatesEnabled());
@@ -302,10 +308,10 @@ private slots:
         // Keyboard: right arrow moves on, and never lands on the menu tab going left.
         m.sPageControl1->setFocus();
         QTest::keyClick(m.sPageControl1, Qt::Key_Right);
-        QCOMPARE(m.ActivePage(), m.tshPrint);
+        QCOMPARE(m.ActivePageWidget(), m.tshPrint);
         m.SetActivePage(m.tshData);
         QTest::keyClick(m.sPageControl1, Qt::Key_Left);
-        QCOMPARE(m.ActivePage(), m.tshData);
+        QCOMPARE(m.ActivePageWidget(), m.tshData);
         QVERIFY(m.updatesEnabled());
     }
 
@@ -316,20 +322,20 @@ private slots:
         QCOMPARE(m.cbBlankAppearance->text(), QStringLiteral("Показати бланк"));
         QVERIFY(m.cbBlankAppearance->isChecked());
         QCOMPARE(m.lblModified->text(), QStringLiteral("Зміни не збережені !"));
-        QCOMPARE(m.btnFonts->defaultAction(), m.acFonts);
+        QCOMPARE(m.btnFonts->defaultAction(), m.Actions->acFonts);
         QCOMPARE(m.btnPrint->parentWidget(), m.tshPrint);
         QCOMPARE(m.cbAutoNext->text(), QStringLiteral("Автоперехід\nпісля\nдруку"));
         QCOMPARE(m.cbAutoCheckUpdate->text(), QStringLiteral("Перевіряти автоматично"));
         QVERIFY(m.cbAutoCheckUpdate->isChecked());
         QCOMPARE(m.btnCheckUpdate->text(), QStringLiteral("Перевірити зараз..."));
-        QCOMPARE(m.btnCheckUpdate->isEnabled(), m.acCheckUpdate->isEnabled());
+        QCOMPARE(m.btnCheckUpdate->isEnabled(), m.Actions->acCheckUpdate->isEnabled());
         // A button follows its action's state.
-        m.acCheckUpdate->setEnabled(true);
+        m.Actions->acCheckUpdate->setEnabled(true);
         QVERIFY(m.btnCheckUpdate->isEnabled());
-        m.acBlankAppearance->setEnabled(true);
+        m.Actions->acBlankAppearance->setEnabled(true);
         QVERIFY(m.cbBlankAppearance->isEnabled());
         QTest::mouseClick(m.cbBlankAppearance, Qt::LeftButton);
-        QVERIFY(!m.acBlankAppearance->isChecked());
+        QVERIFY(!m.Actions->acBlankAppearance->isChecked());
         QVERIFY(!m.cbBlankAppearance->isChecked());
     }
 
@@ -345,32 +351,33 @@ private slots:
     void waitPanel()
     {
         TMainF& m = Main();
-        m.ShowWait(true, QStringLiteral("Імпорт даних..."));
+        m.WaitPanel->ShowWait(true, QStringLiteral("Імпорт даних..."));
         QVERIFY(m.WaitPanel->isVisible());
         const QWidget* client = m.centralWidget();
         QCOMPARE(m.WaitPanel->pos(), QPoint(client->width() / 2 - m.WaitPanel->width() / 2,
                                             client->height() / 2 - m.WaitPanel->height() / 2));
-        QCOMPARE(m.lblWaitStatus->text(), QStringLiteral("Імпорт даних..."));
-        QCOMPARE(m.sProgressBar->maximum(), 0); // marquee
-        QVERIFY(!m.lblDownloadDetailes->isVisible());
-        QCOMPARE(m.btnStop->text(), QStringLiteral("Зупинити"));
-        QTest::mouseClick(m.btnStop, Qt::LeftButton);
-        QVERIFY(m.StopRequested);
-        m.ShowWait(false);
+        QCOMPARE(m.WaitPanel->lblWaitStatus->text(), QStringLiteral("Імпорт даних..."));
+        QCOMPARE(m.WaitPanel->sProgressBar->maximum(), 0); // marquee
+        QVERIFY(!m.WaitPanel->lblDownloadDetailes->isVisible());
+        QCOMPARE(m.WaitPanel->btnStop->text(), QStringLiteral("Зупинити"));
+        QTest::mouseClick(m.WaitPanel->btnStop, Qt::LeftButton);
+        QVERIFY(m.WaitPanel->StopRequested);
+        m.WaitPanel->ShowWait(false);
         QVERIFY(!m.WaitPanel->isVisible());
-        QCOMPARE(m.lblWaitStatus->text(), QString());
-        QCOMPARE(m.sProgressBar->maximum(), 0); // the style stays
+        QCOMPARE(m.WaitPanel->lblWaitStatus->text(), QString());
+        QCOMPARE(m.WaitPanel->sProgressBar->maximum(), 0); // the style stays
     }
 
     void blankChangedMessageRebuildsTitleLater()
     {
         TMainF& m = Main();
-        m.BlankLayout.BlankFileName = QStringLiteral("/home/u/зразок.нове.blf");
-        QCoreApplication::postEvent(&m, new QEvent(TMainF::WM_BLANKCHANGED));
+        m.Session.BlankLayout.BlankFileName = QStringLiteral("/home/u/зразок.нове.blf");
+        // The layout dialog posts it to the layout's controller.
+        QCoreApplication::postEvent(m.Layout, new QEvent(TLayoutController::WM_BLANKCHANGED));
         QCOMPARE(m.windowTitle(), QStringLiteral("Dudavavo 3.1 - Налаштування макету: \"За замовчуванням\""));
-        QCoreApplication::sendPostedEvents(&m, TMainF::WM_BLANKCHANGED);
+        QCoreApplication::sendPostedEvents(m.Layout, TLayoutController::WM_BLANKCHANGED);
         QCOMPARE(m.windowTitle(), QStringLiteral("Dudavavo 3.1 - Налаштування макету: \"зразок.нове\""));
-        m.ImportedSheetFile = QStringLiteral("/d/Група 21.xlsx");
+        m.Session.ImportedSheetFile = QStringLiteral("/d/Група 21.xlsx");
         m.UpdateTitle();
         QCOMPARE(m.windowTitle(),
                  QStringLiteral("Dudavavo 3.1 - \"Група 21\" - Налаштування макету: \"зразок.нове\""));
@@ -379,13 +386,13 @@ private slots:
     void everyActivationArmsTheUpdateTimer()
     {
         TMainF& m = Main();
-        QCOMPARE(m.UpdateTimer->interval(), 5000);
-        QVERIFY(m.UpdateTimer->isSingleShot());
+        QCOMPARE(m.Updates->UpdateTimer->interval(), 5000);
+        QVERIFY(m.Updates->UpdateTimer->isSingleShot());
         for (int i = 0; i < 2; ++i) {
-            m.UpdateTimer->stop();
+            m.Updates->UpdateTimer->stop();
             QEvent activate(QEvent::WindowActivate);
             QCoreApplication::sendEvent(&m, &activate);
-            QVERIFY(m.UpdateTimer->isActive());
+            QVERIFY(m.Updates->UpdateTimer->isActive());
         }
     }
 
@@ -462,9 +469,9 @@ private slots:
         m.SetActivePage(m.tshMaket);
         QVERIFY(m.grab().save(dir + "/main-window-maket.png"));
         m.SetActivePage(m.tshHelp);
-        m.ShowWait(true, QStringLiteral("Імпорт даних..."));
+        m.WaitPanel->ShowWait(true, QStringLiteral("Імпорт даних..."));
         QVERIFY(m.grab().save(dir + "/main-window-wait.png"));
-        m.ShowWait(false);
+        m.WaitPanel->ShowWait(false);
         m.MainMenu->adjustSize();
         QVERIFY(m.MainMenu->grab().save(dir + "/main-menu.png"));
     }

@@ -1,5 +1,10 @@
 #include "ui/base/BandMenu.h"
 #include "ui/shell/MainF.h"
+#include "ui/base/Actions.h"
+#include "ui/base/WaitPanel.h"
+#include "ui/data/ImportController.h"
+#include "ui/preview/PreviewController.h"
+#include "ui/update/UpdateController.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestSupport.h"
 
@@ -83,7 +88,7 @@ private:
                 out << b->defaultAction();
             }
         }
-        out << Main().acBlankAppearance; // the ribbon shows it as a check box
+        out << Main().Actions->acBlankAppearance; // the ribbon shows it as a check box
         AddMenuCommands(Main().MainMenu, out);
         return out;
     }
@@ -117,7 +122,7 @@ private slots:
                                       "acPrintProfession", "acPrintMarks",     "acPrintQual",
                                       "acPrintChiefs",     "acPrintDateRegNum"};
         const QList<QAction*> commands = Commands();
-        for (QAction* a : std::as_const(Main().ActionList32)) {
+        for (QAction* a : std::as_const(Main().Actions->ActionList32)) {
             if (!switches.contains(a->objectName())) {
                 QVERIFY2(commands.contains(a), qPrintable(a->objectName()));
             }
@@ -190,9 +195,9 @@ private slots:
         // The small update button carries the command's own icon, scaled.
         QVERIFY(!m.btnCheckUpdate->icon().isNull());
         const int small = m.btnCheckUpdate->iconSize().height();
-        QCOMPARE(Render(m.btnCheckUpdate->icon(), small), Render(m.acCheckUpdate->icon(), small));
-        QCOMPARE(Render(m.btnCheckUpdate->icon()), Render(m.acCheckUpdate->icon()));
-        QCOMPARE(Render(m.cbBlankAppearance->icon(), 16), Render(m.acBlankAppearance->icon(), 16));
+        QCOMPARE(Render(m.btnCheckUpdate->icon(), small), Render(m.Actions->acCheckUpdate->icon(), small));
+        QCOMPARE(Render(m.btnCheckUpdate->icon()), Render(m.Actions->acCheckUpdate->icon()));
+        QCOMPARE(Render(m.cbBlankAppearance->icon(), 16), Render(m.Actions->acBlankAppearance->icon(), 16));
     }
 
     void ribbonIconsStandInOneRow()

@@ -1,5 +1,10 @@
 #include "ui/update/AboutBox.h"
 #include "ui/shell/MainF.h"
+#include "ui/base/Actions.h"
+#include "ui/base/WaitPanel.h"
+#include "ui/data/ImportController.h"
+#include "ui/preview/PreviewController.h"
+#include "ui/update/UpdateController.h"
 #include "core/base/AppFolders.h"
 #include "core/base/AppInfo.h"
 #include "support/ScriptedPrompt.h"
@@ -102,9 +107,9 @@ private:
 
     void PointAt(const QString& base)
     {
-        TSiteLinks links = Main().SiteLinks;
+        TSiteLinks links = Main().Updates->SiteLinks;
         links.ProgramSiteUrl = base;
-        Main().SetSiteLinks(links);
+        Main().Updates->SetSiteLinks(links);
     }
 
     // The descriptor names a newer installer, served in chunks.
@@ -122,8 +127,8 @@ private:
     void OnFirstProgress(std::function<void()> what)
     {
         auto done = std::make_shared<bool>(false);
-        connect(Main().HttpClient, &THttpClient::Work, this, [this, done, what] {
-            if (Main().Downloading && !*done) {
+        connect(Main().Updates->HttpClient, &THttpClient::Work, this, [this, done, what] {
+            if (Main().Updates->Downloading && !*done) {
                 *done = true;
                 what();
             }
@@ -149,7 +154,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
         // No automatic check gets in the way unless a test asks for one.
         m_main->cbAutoCheckUpdate->setChecked(false);
-        m_main->UpdateTimer->stop();
+        m_main->Updates->UpdateTimer->stop();
         m_server = std::make_unique<TTestHttpServer>();
         QVERIFY2(m_server->Listen(), qPrintable(m_server->Error));
         PointAt(m_server->BaseUrl());
@@ -288,16 +293,16 @@ private slots:
         if (!question.isEmpty()) {
             Prompts().Answers = {TPrompt::Answer::No};
         }
-        m.acCheckUpdate->trigger();
+        m.Actions->acCheckUpdate->trigger();
 
         QCOMPARE(m_server->Requests, QStringList{"/last_versions.ini"});
         QCOMPARE(ReadAll(DescriptorCopy()), descriptor);
         QCOMPARE(Prompts().Questions, question.isEmpty() ? QStringList() : QStringList{question});
         QCOMPARE(Prompts().MessageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
         // A newer version brings the help page forward, where the update commands are.
-        QCOMPARE(m.ActivePage() == m.tshHelp, !question.isEmpty());
+        QCOMPARE(m.ActivePageWidget() == m.tshHelp, !question.isEmpty());
         QVERIFY(!m.WaitPanel->isVisible());
-        QVERIFY(m.acCheckUpdate->isEnabled());
+        QVERIFY(m.Actions->acCheckUpdate->isEnabled());
     }
 
     void fetchFailures_data()
@@ -332,7 +337,7 @@ private slots:
             m_server->Routes["/last_versions.ini"].Status = site.toInt();
             m_server->Routes["/last_versions.ini"].Body = Descriptor("3.2.0.0");
         }
-        Main().RunUpdateCheck(silent);
+        Main().Updates->RunUpdateCheck(silent);
 
         QCOMPARE(Prompts().MessageTexts(), silent ? QStringList() : QStringList{NoCheck});
         if (!silent) {
@@ -354,14 +359,14 @@ private slots:
         Prompts().Answers = {TPrompt::Answer::Yes};
         Prompts().FileNames = {target};
         QList<TProgressSeen> seen;
-        connect(m.HttpClient, &THttpClient::Work, this, [&] {
-            seen << TProgressSeen{m.Downloading, m.WaitPanel->isVisible(), m.sProgressBar->maximum(),
-                                  m.sProgressBar->value(), m.lblDownloadDetailes->text()};
-            if (m.Downloading && m.sProgressBar->value() == body.size() / 2) {
+        connect(m.Updates->HttpClient, &THttpClient::Work, this, [&] {
+            seen << TProgressSeen{m.Updates->Downloading, m.WaitPanel->isVisible(), m.WaitPanel->sProgressBar->maximum(),
+                                  m.WaitPanel->sProgressBar->value(), m.WaitPanel->lblDownloadDetailes->text()};
+            if (m.Updates->Downloading && m.WaitPanel->sProgressBar->value() == body.size() / 2) {
                 QVERIFY(m.grab().save(OutputDir() + "/update-download.png"));
             }
         });
-        m.acCheckUpdate->trigger();
+        m.Actions->acCheckUpdate->trigger();
 
         QCOMPARE(m_server->Requests, (QStringList{"/last_versions.ini", "/downloads/" + SetupName}));
         QCOMPARE(Prompts().Questions, QStringList{Recommended});
@@ -396,10 +401,10 @@ private slots:
         QCOMPARE(previous, body.size());
         // All wound down afterwards.
         QVERIFY(!m.WaitPanel->isVisible());
-        QVERIFY(!m.lblDownloadDetailes->isVisible());
-        QVERIFY(!m.Downloading);
-        QVERIFY(!m.StopRequested);
-        QCOMPARE(m.TransferMeter.AvgSpeed, 0.0);
+        QVERIFY(!m.WaitPanel->lblDownloadDetailes->isVisible());
+        QVERIFY(!m.Updates->Downloading);
+        QVERIFY(!m.WaitPanel->StopRequested);
+        QCOMPARE(m.Updates->TransferMeter.AvgSpeed, 0.0);
     }
 
     void sizeNotAnnounced()
@@ -412,12 +417,12 @@ private slots:
         Prompts().Answers = {TPrompt::Answer::Yes};
         Prompts().FileNames = {target};
         QList<int> maxima;
-        connect(m.HttpClient, &THttpClient::Work, this, [&] {
-            if (m.Downloading) {
-                maxima << m.sProgressBar->maximum();
+        connect(m.Updates->HttpClient, &THttpClient::Work, this, [&] {
+            if (m.Updates->Downloading) {
+                maxima << m.WaitPanel->sProgressBar->maximum();
             }
         });
-        m.acCheckUpdate->trigger();
+        m.Actions->acCheckUpdate->trigger();
         QCOMPARE(ReadAll(target), body);
         QVERIFY(!maxima.isEmpty());
         // The bar keeps the maximum it had.
@@ -449,16 +454,16 @@ private slots:
         Prompts().Answers = {TPrompt::Answer::Yes};
         Prompts().FileNames = {target};
         int progressAfterStop = 0;
-        connect(m.HttpClient, &THttpClient::Work, this, [&] {
-            if (m.StopRequested) {
+        connect(m.Updates->HttpClient, &THttpClient::Work, this, [&] {
+            if (m.WaitPanel->StopRequested) {
                 ++progressAfterStop;
             }
         });
         OnFirstProgress([&] {
-            QVERIFY(m.btnStop->isVisible());
-            QTest::mouseClick(m.btnStop, Qt::LeftButton);
+            QVERIFY(m.WaitPanel->btnStop->isVisible());
+            QTest::mouseClick(m.WaitPanel->btnStop, Qt::LeftButton);
         });
-        m.acCheckUpdate->trigger();
+        m.Actions->acCheckUpdate->trigger();
 
         QCOMPARE(Prompts().MessageTexts(), QStringList{Stopped});
         QCOMPARE(Prompts().Messages.front().icon, TPrompt::Icon::Warning);
@@ -472,8 +477,8 @@ private slots:
             QVERIFY(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
         }
         QVERIFY(!m.WaitPanel->isVisible());
-        QVERIFY(!m.StopRequested);
-        QVERIFY(!m.Downloading);
+        QVERIFY(!m.WaitPanel->StopRequested);
+        QVERIFY(!m.Updates->Downloading);
     }
 
     void transferFailsHalfWay()
@@ -485,7 +490,7 @@ private slots:
         QVERIFY(WriteAll(target, "the installer downloaded last week"));
         Prompts().Answers = {TPrompt::Answer::Yes};
         Prompts().FileNames = {target};
-        m.acCheckUpdate->trigger();
+        m.Actions->acCheckUpdate->trigger();
 
         QCOMPARE(Prompts().MessageTexts(), QStringList{DownloadFailed});
         QCOMPARE(Prompts().Messages.front().icon, TPrompt::Icon::Error);
@@ -511,7 +516,7 @@ private slots:
         if (answer == int(TPrompt::Answer::Yes)) {
             Prompts().FileNames = {file};
         }
-        Main().acCheckUpdate->trigger();
+        Main().Actions->acCheckUpdate->trigger();
         QCOMPARE(m_server->Requests, QStringList{"/last_versions.ini"});
         QVERIFY(Prompts().MessageTexts().isEmpty());
     }
@@ -525,16 +530,16 @@ private slots:
         Prompts().FileNames = {target};
         bool disabledMeanwhile = false;
         OnFirstProgress([&] {
-            disabledMeanwhile = !m.acCheckUpdate->isEnabled();
-            m.RunUpdateCheck(false); // a second check, as a timer or a key press could start
-            m.RunUpdateCheck(true);
+            disabledMeanwhile = !m.Actions->acCheckUpdate->isEnabled();
+            m.Updates->RunUpdateCheck(false); // a second check, as a timer or a key press could start
+            m.Updates->RunUpdateCheck(true);
         });
-        m.acCheckUpdate->trigger();
+        m.Actions->acCheckUpdate->trigger();
         QVERIFY(disabledMeanwhile);
         QCOMPARE(m_server->Requests.size(), 2);
         QCOMPARE(Prompts().Questions.size(), 1);
         QCOMPARE(ReadAll(target).size(), 262144);
-        QVERIFY(m.acCheckUpdate->isEnabled());
+        QVERIFY(m.Actions->acCheckUpdate->isEnabled());
     }
 
     // The long commands cannot start during a download and hide its wait panel;
@@ -545,8 +550,8 @@ private slots:
         ServeInstaller(Installer(262144), 16384, 20);
         Prompts().Answers = {TPrompt::Answer::Yes};
         Prompts().FileNames = {m_dir->filePath("setup.exe")};
-        const QList<QAction*> commands = {m.acImportFromExcel, m.acPrint, m.acSelectPrinter, m.acExportPdf,
-                                          m.acExportAllPdf};
+        const QList<QAction*> commands = {m.Actions->acImportFromExcel, m.Actions->acPrint, m.Actions->acSelectPrinter, m.Actions->acExportPdf,
+                                          m.Actions->acExportAllPdf};
         QList<bool> before, during;
         for (QAction* a : commands) {
             before << a->isEnabled();
@@ -559,7 +564,7 @@ private slots:
             }
             during << m.WaitPanel->isVisible();
         });
-        m.acCheckUpdate->trigger();
+        m.Actions->acCheckUpdate->trigger();
         QCOMPARE(during, (QList<bool>{false, false, false, false, false, true}));
         QCOMPARE(Prompts().Messages.size(), size_t(1)); // only the download's own
         QList<bool> after;
@@ -581,7 +586,7 @@ private slots:
             m.close();
             stayedOpen = m.isVisible();
         });
-        m.acCheckUpdate->trigger();
+        m.Actions->acCheckUpdate->trigger();
         QVERIFY(stayedOpen);
         QCOMPARE(Prompts().MessageTexts(), QStringList{Stopped});
         QVERIFY(!QFile::exists(target));
@@ -596,7 +601,7 @@ private slots:
         }
         tls.Routes["/last_versions.ini"].Body = Descriptor("3.1.0.0");
         PointAt(tls.BaseUrl());
-        Main().RunUpdateCheck(false);
+        Main().Updates->RunUpdateCheck(false);
         QCOMPARE(Prompts().MessageTexts(), QStringList{NoCheck});
         QCOMPARE(tls.Requests.size(), 0); // refused in the handshake
 
@@ -627,11 +632,11 @@ private slots:
         m_server->Routes["/last_versions.ini"].Body = Descriptor("3.2.0.0");
         QEvent activate(QEvent::WindowActivate);
         QApplication::sendEvent(&m, &activate);
-        QVERIFY(m.UpdateTimer->isActive());
-        QCOMPARE(m.UpdateTimer->interval(), 5000);
+        QVERIFY(m.Updates->UpdateTimer->isActive());
+        QCOMPARE(m.Updates->UpdateTimer->interval(), 5000);
 
         Prompts().Answers = {TPrompt::Answer::No};
-        m.UpdateTimer->start(1); // rather than wait the five seconds
+        m.Updates->UpdateTimer->start(1); // rather than wait the five seconds
         if (!automatic) {
             QTest::qWait(100);
             QVERIFY(m_server->Requests.isEmpty());
@@ -639,12 +644,12 @@ private slots:
             return;
         }
         QTRY_COMPARE(Prompts().Questions, QStringList{Recommended});
-        QVERIFY(!m.UpdateTimer->isActive());
-        QCOMPARE(m.ActivePage(), m.tshHelp);
+        QVERIFY(!m.Updates->UpdateTimer->isActive());
+        QCOMPARE(m.ActivePageWidget(), m.tshHelp);
 
         // Activated again: checked again, but the version declined is not offered twice.
         QApplication::sendEvent(&m, &activate);
-        m.UpdateTimer->start(1);
+        m.Updates->UpdateTimer->start(1);
         QTRY_COMPARE(m_server->Requests.size(), 2);
         QTest::qWait(50);
         QCOMPARE(Prompts().Questions.size(), 1);
@@ -654,12 +659,12 @@ private slots:
     void helpOpensTheSite()
     {
         TMainF& m = Main();
-        m.acHelp->trigger();
+        m.Actions->acHelp->trigger();
         QCOMPARE(Prompts().Opened, QList<QUrl>{QUrl(m_server->BaseUrl() + "help")});
         QVERIFY(Prompts().MessageTexts().isEmpty());
 
         Prompts().OpenSucceeds = false;
-        m.acHelp->trigger();
+        m.Actions->acHelp->trigger();
         QCOMPARE(Prompts().MessageTexts(), QStringList{"Cannot run default browser!"});
         QCOMPARE(Prompts().Messages.front().icon, TPrompt::Icon::Error);
     }
@@ -677,13 +682,13 @@ private slots:
             box->grab().save(OutputDir() + "/about-box.png");
             box->OKButton->click();
         });
-        m.acShowAbout->trigger();
+        m.Actions->acShowAbout->trigger();
         QCOMPARE(caption, QStringLiteral("About"));
         QCOMPARE(version, QStringLiteral("Версія 3.1.0.0"));
-        QVERIFY(!m.AboutBox->isVisible());
+        QVERIFY(!m.Updates->AboutBox->isVisible());
         QVERIFY(QFileInfo(OutputDir() + "/about-box.png").size() > 0);
 
-        const TAboutBox& box = *m.AboutBox;
+        const TAboutBox& box = *m.Updates->AboutBox;
         QCOMPARE(box.ProductName->text(), QStringLiteral("Dudavavo"));
         QCOMPARE(box.Comments->text(),
                  QStringLiteral("Швидке заповнення додатків до\nсвідоцтв про присвоєння "
@@ -696,7 +701,7 @@ private slots:
         // The support link writes to the support address about this program.
         const QUrl mail(box.MailUrl());
         QCOMPARE(mail.scheme(), QStringLiteral("mailto"));
-        QCOMPARE(mail.path(), m.SiteLinks.SupportMail);
+        QCOMPARE(mail.path(), m.Updates->SiteLinks.SupportMail);
         QCOMPARE(QUrlQuery(mail).queryItemValue("subject", QUrl::FullyDecoded),
                  QStringLiteral("Dudavavo 2014"));
 
