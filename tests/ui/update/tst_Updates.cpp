@@ -5,6 +5,7 @@
 #include "ui/data/ImportController.h"
 #include "ui/preview/PreviewController.h"
 #include "ui/update/UpdateController.h"
+#include "support/StandInShell.h"
 #include "core/base/AppFolders.h"
 #include "core/base/AppInfo.h"
 #include "support/ScriptedPrompt.h"
@@ -97,20 +98,42 @@ class TestUpdates : public QObject {
 private:
     std::unique_ptr<TPromptGuard> m_prompt;
     std::unique_ptr<TDataFolderGuard> m_folders;
-    std::unique_ptr<TMainF> m_main;
+    // The update controller on a session and a stand-in for the window.
+    struct TUpdateRig {
+        TSession Session;
+        TStandInShell Shell;
+        TActions* Actions = Shell.Actions;
+        TWaitPanel* WaitPanel = Shell.WaitPanel;
+        TUpdateController* Updates = new TUpdateController(Session, *Actions, Shell, &Shell.Frame);
+    };
+    std::unique_ptr<TUpdateRig> m_rig;
+    std::unique_ptr<TMainF> m_main; // only where the window itself takes part
     std::unique_ptr<TTestHttpServer> m_server;
     std::unique_ptr<QTemporaryDir> m_dir;
 
-    TMainF& Main() { return *m_main; }
+    TUpdateRig& Main() { return *m_rig; }
+    TMainF& Window()
+    {
+        if (!m_main) {
+            m_main = std::make_unique<TMainF>();
+            m_main->show();
+            [&] { QVERIFY(QTest::qWaitForWindowExposed(m_main.get())); }();
+            m_main->cbAutoCheckUpdate->setChecked(false);
+            m_main->Updates->UpdateTimer->stop();
+            PointAt(*m_main->Updates, m_server->BaseUrl());
+        }
+        return *m_main;
+    }
     TScriptedPrompt& Prompts() { return **m_prompt; }
     QString DescriptorCopy() const { return AppDataDir() + QStringLiteral("last_versions.ini"); }
 
-    void PointAt(const QString& base)
+    static void PointAt(TUpdateController& updates, const QString& base)
     {
-        TSiteLinks links = Main().Updates->SiteLinks;
+        TSiteLinks links = updates.SiteLinks;
         links.ProgramSiteUrl = base;
-        Main().Updates->SetSiteLinks(links);
+        updates.SetSiteLinks(links);
     }
+    void PointAt(const QString& base) { PointAt(*Main().Updates, base); }
 
     // The descriptor names a newer installer, served in chunks.
     void ServeInstaller(const QByteArray& body, int chunk, int delayMs, qint64 dropAfter = -1)
@@ -124,11 +147,11 @@ private:
     }
 
     // Calls what on the first progress event of the installer's transfer.
-    void OnFirstProgress(std::function<void()> what)
+    void OnFirstProgress(TUpdateController& updates, std::function<void()> what)
     {
         auto done = std::make_shared<bool>(false);
-        connect(Main().Updates->HttpClient, &THttpClient::Work, this, [this, done, what] {
-            if (Main().Updates->Downloading && !*done) {
+        connect(updates.HttpClient, &THttpClient::Work, this, [&updates, done, what] {
+            if (updates.Downloading && !*done) {
                 *done = true;
                 what();
             }
@@ -149,12 +172,12 @@ private slots:
         Prompts() = TScriptedPrompt();
         QFile::remove(DescriptorCopy());
         m_dir = std::make_unique<QTemporaryDir>();
-        m_main = std::make_unique<TMainF>();
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        m_rig = std::make_unique<TUpdateRig>();
+        m_rig->Shell.Frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_rig->Shell.Frame));
         // No automatic check gets in the way unless a test asks for one.
-        m_main->cbAutoCheckUpdate->setChecked(false);
-        m_main->Updates->UpdateTimer->stop();
+        m_rig->Session.AutoCheckUpdate = false;
+        m_rig->Updates->UpdateTimer->stop();
         m_server = std::make_unique<TTestHttpServer>();
         QVERIFY2(m_server->Listen(), qPrintable(m_server->Error));
         PointAt(m_server->BaseUrl());
@@ -163,6 +186,7 @@ private slots:
     void cleanup()
     {
         m_main.reset();
+        m_rig.reset();
         m_server.reset();
         QCOMPARE(Prompts().Unanswered, 0);
     }
@@ -287,9 +311,9 @@ private slots:
         QFETCH(QByteArray, descriptor);
         QFETCH(QString, question);
         QFETCH(QString, message);
-        TMainF& m = Main();
+        TUpdateRig& m = Main();
         m_server->Routes["/last_versions.ini"].Body = descriptor;
-        m.SetActivePage(m.tshData);
+        m.Shell.Page = TShell::TPage::Data;
         if (!question.isEmpty()) {
             Prompts().Answers = {TPrompt::Answer::No};
         }
@@ -300,7 +324,7 @@ private slots:
         QCOMPARE(Prompts().Questions, question.isEmpty() ? QStringList() : QStringList{question});
         QCOMPARE(Prompts().MessageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
         // A newer version brings the help page forward, where the update commands are.
-        QCOMPARE(m.ActivePageWidget() == m.tshHelp, !question.isEmpty());
+        QCOMPARE(m.Shell.Page == TShell::TPage::Help, !question.isEmpty());
         QVERIFY(!m.WaitPanel->isVisible());
         QVERIFY(m.Actions->acCheckUpdate->isEnabled());
     }
@@ -352,7 +376,8 @@ private slots:
 
     void downloadShowsProgress()
     {
-        TMainF& m = Main();
+        // The real window, for its screenshot with the download under way.
+        TMainF& m = Window();
         const QByteArray body = Installer(1048576);
         ServeInstaller(body, 65536, 15);
         const QString target = m_dir->filePath("setup.exe");
@@ -409,7 +434,7 @@ private slots:
 
     void sizeNotAnnounced()
     {
-        TMainF& m = Main();
+        TUpdateRig& m = Main();
         const QByteArray body = Installer(200000);
         ServeInstaller(body, 50000, 10);
         m_server->Routes["/downloads/" + SetupName].AnnounceLength = false;
@@ -444,7 +469,7 @@ private slots:
     {
         QFETCH(bool, existing);
         QFETCH(bool, late);
-        TMainF& m = Main();
+        TUpdateRig& m = Main();
         const QByteArray body = Installer(524288);
         ServeInstaller(body, late ? 0 : 16384, 20);
         const QString target = m_dir->filePath("setup.exe");
@@ -459,7 +484,7 @@ private slots:
                 ++progressAfterStop;
             }
         });
-        OnFirstProgress([&] {
+        OnFirstProgress(*Main().Updates, [&] {
             QVERIFY(m.WaitPanel->btnStop->isVisible());
             QTest::mouseClick(m.WaitPanel->btnStop, Qt::LeftButton);
         });
@@ -483,7 +508,7 @@ private slots:
 
     void transferFailsHalfWay()
     {
-        TMainF& m = Main();
+        TUpdateRig& m = Main();
         const QByteArray body = Installer(262144);
         ServeInstaller(body, 32768, 5, body.size() / 2);
         const QString target = m_dir->filePath("setup.exe");
@@ -523,13 +548,13 @@ private slots:
 
     void oneTransferAtATime()
     {
-        TMainF& m = Main();
+        TUpdateRig& m = Main();
         ServeInstaller(Installer(262144), 16384, 20);
         const QString target = m_dir->filePath("setup.exe");
         Prompts().Answers = {TPrompt::Answer::Yes};
         Prompts().FileNames = {target};
         bool disabledMeanwhile = false;
-        OnFirstProgress([&] {
+        OnFirstProgress(*Main().Updates, [&] {
             disabledMeanwhile = !m.Actions->acCheckUpdate->isEnabled();
             m.Updates->RunUpdateCheck(false); // a second check, as a timer or a key press could start
             m.Updates->RunUpdateCheck(true);
@@ -546,7 +571,7 @@ private slots:
     // afterwards each is back as it was.
     void longCommandsWaitForTheDownload()
     {
-        TMainF& m = Main();
+        TUpdateRig& m = Main();
         ServeInstaller(Installer(262144), 16384, 20);
         Prompts().Answers = {TPrompt::Answer::Yes};
         Prompts().FileNames = {m_dir->filePath("setup.exe")};
@@ -557,7 +582,7 @@ private slots:
             before << a->isEnabled();
         }
         QVERIFY(before.contains(true));
-        OnFirstProgress([&] {
+        OnFirstProgress(*Main().Updates, [&] {
             for (QAction* a : commands) {
                 during << a->isEnabled();
                 a->trigger(); // a key press or a click now does nothing
@@ -576,13 +601,13 @@ private slots:
 
     void closingStopsTheTransferFirst()
     {
-        TMainF& m = Main();
+        TMainF& m = Window();
         ServeInstaller(Installer(524288), 16384, 20);
         const QString target = m_dir->filePath("setup.exe");
         Prompts().Answers = {TPrompt::Answer::Yes};
         Prompts().FileNames = {target};
         bool stayedOpen = false;
-        OnFirstProgress([&] {
+        OnFirstProgress(*m.Updates, [&] {
             m.close();
             stayedOpen = m.isVisible();
         });
@@ -627,7 +652,7 @@ private slots:
     void silentCheckAfterActivation()
     {
         QFETCH(bool, automatic);
-        TMainF& m = Main();
+        TMainF& m = Window();
         m.cbAutoCheckUpdate->setChecked(automatic);
         m_server->Routes["/last_versions.ini"].Body = Descriptor("3.2.0.0");
         QEvent activate(QEvent::WindowActivate);
@@ -658,7 +683,7 @@ private slots:
 
     void helpOpensTheSite()
     {
-        TMainF& m = Main();
+        TUpdateRig& m = Main();
         m.Actions->acHelp->trigger();
         QCOMPARE(Prompts().Opened, QList<QUrl>{QUrl(m_server->BaseUrl() + "help")});
         QVERIFY(Prompts().MessageTexts().isEmpty());
@@ -671,7 +696,7 @@ private slots:
 
     void aboutBox()
     {
-        TMainF& m = Main();
+        TUpdateRig& m = Main();
         QString caption;
         QString version;
         QTimer::singleShot(0, this, [&] {
