@@ -1,5 +1,7 @@
 #include "core/base/AppFolders.h"
 
+#include "core/base/StoredNames.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -57,7 +59,7 @@ bool InitAppFolders(const TFolderLookup& lookup)
         g_appDataDir.clear();
         return false;
     }
-    g_appDataDir = base + QStringLiteral("/Rividire/");
+    g_appDataDir = base + QLatin1Char('/') + StoredNames::DataFolder + QLatin1Char('/');
     // A folder that cannot be created is not reported here; the files in it fail in their own place.
     QDir().mkpath(g_appDataDir);
     return true;

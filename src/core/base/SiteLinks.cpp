@@ -1,12 +1,13 @@
 #include "core/base/SiteLinks.h"
 
 #include "core/base/IniFile.h"
+#include "core/base/StoredNames.h"
 
 #include <QDir>
 
 namespace dudavavo {
 
-const QString TSiteLinks::FileName = QStringLiteral("site.ini");
+const QString TSiteLinks::FileName = StoredNames::SiteFile;
 
 TSiteLinks TSiteLinks::Load(const QString& folder)
 {

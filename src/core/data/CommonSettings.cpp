@@ -3,6 +3,8 @@
 #include "core/base/AtomicFile.h"
 #include "core/base/FileCipher.h"
 #include "core/base/IniFile.h"
+#include "core/base/StoredNames.h"
+#include "core/data/SettingsKeys.h"
 #include "core/base/TextUtils.h"
 
 #include <QDateTime>
@@ -15,7 +17,6 @@ namespace dudavavo {
 
 namespace {
 
-const QString CommonData = QStringLiteral("CommonData");
 constexpr int MaxTextLength = 2047;
 constexpr int QualificationLinesRead = 5;
 
@@ -58,7 +59,7 @@ bool ReadBool(const IniFile& ini, const QString& section, const QString& key, bo
 
 QDate ReadDate(const IniFile& ini, const QString& key)
 {
-    const QString v = ini.ReadString(CommonData, key).trimmed();
+    const QString v = ini.ReadString(SettingsKeys::CommonData, key).trimmed();
     QDate d = QLocale().toDate(v, DateFormat());
     if (!d.isValid()) {
         d = QDate::fromString(v, Qt::ISODate);
@@ -116,79 +117,79 @@ void WriteCommonSettings(IniFile& ini, const TCommonSettings& s, const TPrintFon
 {
     const QLocale locale;
     const QString dateFormat = DateFormat();
-    ini.WriteString(CommonData, QStringLiteral("School1"), ToCarets(s.School1));
-    ini.WriteString(CommonData, QStringLiteral("School2"), ToCarets(s.School2));
-    ini.WriteString(CommonData, QStringLiteral("IssueDate"), locale.toString(s.IssueDate, dateFormat));
-    ini.WriteString(CommonData, QStringLiteral("BeginDate"), locale.toString(s.BeginDate, dateFormat));
-    ini.WriteString(CommonData, QStringLiteral("EndDate"), locale.toString(s.EndDate, dateFormat));
-    ini.WriteString(CommonData, QStringLiteral("ComissiaDate"), locale.toString(s.ComissiaDate, dateFormat));
-    ini.WriteString(CommonData, QStringLiteral("Profession1"), s.Profession1);
-    ini.WriteString(CommonData, QStringLiteral("Profession2"), s.Profession2);
-    ini.WriteString(CommonData, QStringLiteral("Profession3"), s.Profession3);
+    ini.WriteString(SettingsKeys::CommonData, SettingsKeys::School1, ToCarets(s.School1));
+    ini.WriteString(SettingsKeys::CommonData, SettingsKeys::School2, ToCarets(s.School2));
+    ini.WriteString(SettingsKeys::CommonData, SettingsKeys::IssueDate, locale.toString(s.IssueDate, dateFormat));
+    ini.WriteString(SettingsKeys::CommonData, SettingsKeys::BeginDate, locale.toString(s.BeginDate, dateFormat));
+    ini.WriteString(SettingsKeys::CommonData, SettingsKeys::EndDate, locale.toString(s.EndDate, dateFormat));
+    ini.WriteString(SettingsKeys::CommonData, SettingsKeys::ComissiaDate, locale.toString(s.ComissiaDate, dateFormat));
+    ini.WriteString(SettingsKeys::CommonData, SettingsKeys::Profession1, s.Profession1);
+    ini.WriteString(SettingsKeys::CommonData, SettingsKeys::Profession2, s.Profession2);
+    ini.WriteString(SettingsKeys::CommonData, SettingsKeys::Profession3, s.Profession3);
     for (int i = 0; i < s.Qualification.size(); ++i) {
-        ini.WriteString(CommonData, QStringLiteral("mmQual%1").arg(i + 1), s.Qualification[i]);
+        ini.WriteString(SettingsKeys::CommonData, SettingsKeys::QualificationLine.arg(i + 1), s.Qualification[i]);
     }
-    ini.WriteString(CommonData, QStringLiteral("edGolova"), s.Golova);
-    ini.WriteString(CommonData, QStringLiteral("edDirector"), s.Director);
-    ini.WriteString(QStringLiteral("BlankSettings"), QStringLiteral("LastFileName"), s.LastFileName);
+    ini.WriteString(SettingsKeys::CommonData, SettingsKeys::Golova, s.Golova);
+    ini.WriteString(SettingsKeys::CommonData, SettingsKeys::Director, s.Director);
+    ini.WriteString(SettingsKeys::BlankSettings, SettingsKeys::LastFileName, s.LastFileName);
     for (const int tag : TPrintFonts::Tags) {
         const TDtkFont& f = *fonts.Font(tag);
         const QString section = TPrintFonts::SectionName(tag);
-        ini.WriteString(section, QStringLiteral("Name"), f.Name);
-        ini.WriteInteger(section, QStringLiteral("Size"), f.Size);
-        ini.WriteInteger(section, QStringLiteral("Bold"), f.Bold ? 1 : 0);
-        ini.WriteInteger(section, QStringLiteral("Italic"), f.Italic ? 1 : 0);
+        ini.WriteString(section, SettingsKeys::FontName, f.Name);
+        ini.WriteInteger(section, SettingsKeys::FontSize, f.Size);
+        ini.WriteInteger(section, SettingsKeys::FontBold, f.Bold ? 1 : 0);
+        ini.WriteInteger(section, SettingsKeys::FontItalic, f.Italic ? 1 : 0);
     }
-    ini.WriteInteger(QStringLiteral("Settings"), QStringLiteral("AutoCheckUpdate"),
+    ini.WriteInteger(SettingsKeys::Settings, SettingsKeys::AutoCheckUpdate,
                      s.AutoCheckUpdate ? 1 : 0);
 }
 
 void ReadCommonSettings(const IniFile& ini, bool schoolLinesOnly, TCommonSettings& s, TPrintFonts& fonts)
 {
-    s.School1 = FromCarets(ReadText(ini, CommonData, QStringLiteral("School1")));
-    s.School2 = FromCarets(ReadText(ini, CommonData, QStringLiteral("School2")));
+    s.School1 = FromCarets(ReadText(ini, SettingsKeys::CommonData, SettingsKeys::School1));
+    s.School2 = FromCarets(ReadText(ini, SettingsKeys::CommonData, SettingsKeys::School2));
     if (schoolLinesOnly) {
         return;
     }
-    s.IssueDate = ReadDate(ini, QStringLiteral("IssueDate"));
-    s.BeginDate = ReadDate(ini, QStringLiteral("BeginDate"));
-    s.EndDate = ReadDate(ini, QStringLiteral("EndDate"));
-    s.ComissiaDate = ReadDate(ini, QStringLiteral("ComissiaDate"));
-    s.Profession1 = ReadText(ini, CommonData, QStringLiteral("Profession1"));
-    s.Profession2 = ReadText(ini, CommonData, QStringLiteral("Profession2"));
-    s.Profession3 = ReadText(ini, CommonData, QStringLiteral("Profession3"));
+    s.IssueDate = ReadDate(ini, SettingsKeys::IssueDate);
+    s.BeginDate = ReadDate(ini, SettingsKeys::BeginDate);
+    s.EndDate = ReadDate(ini, SettingsKeys::EndDate);
+    s.ComissiaDate = ReadDate(ini, SettingsKeys::ComissiaDate);
+    s.Profession1 = ReadText(ini, SettingsKeys::CommonData, SettingsKeys::Profession1);
+    s.Profession2 = ReadText(ini, SettingsKeys::CommonData, SettingsKeys::Profession2);
+    s.Profession3 = ReadText(ini, SettingsKeys::CommonData, SettingsKeys::Profession3);
     s.Qualification.clear();
     for (int i = 1; i <= QualificationLinesRead; ++i) {
-        const QString line = ReadText(ini, CommonData, QStringLiteral("mmQual%1").arg(i));
+        const QString line = ReadText(ini, SettingsKeys::CommonData, SettingsKeys::QualificationLine.arg(i));
         if (!line.isEmpty()) {
             s.Qualification << line;
         }
     }
-    s.Golova = ReadText(ini, CommonData, QStringLiteral("edGolova"));
-    s.Director = ReadText(ini, CommonData, QStringLiteral("edDirector"));
-    s.LastFileName = ReadText(ini, QStringLiteral("BlankSettings"), QStringLiteral("LastFileName"));
+    s.Golova = ReadText(ini, SettingsKeys::CommonData, SettingsKeys::Golova);
+    s.Director = ReadText(ini, SettingsKeys::CommonData, SettingsKeys::Director);
+    s.LastFileName = ReadText(ini, SettingsKeys::BlankSettings, SettingsKeys::LastFileName);
     const TPrintFonts defaults;
     for (const int tag : TPrintFonts::Tags) {
         TDtkFont& f = *fonts.Font(tag);
         const TDtkFont& d = *defaults.Font(tag);
         const QString section = TPrintFonts::SectionName(tag);
-        f.Name = ReadText(ini, section, QStringLiteral("Name"), d.Name);
+        f.Name = ReadText(ini, section, SettingsKeys::FontName, d.Name);
         if (f.Name.isEmpty()) {
             f.Name = d.Name;
         }
-        f.Size = ReadInt(ini, section, QStringLiteral("Size"), d.Size);
+        f.Size = ReadInt(ini, section, SettingsKeys::FontSize, d.Size);
         if (f.Size < 1 || f.Size > 200) {
             f.Size = d.Size; // a size no blank can take
         }
-        f.Bold = ReadBool(ini, section, QStringLiteral("Bold"), d.Bold);
-        f.Italic = ReadBool(ini, section, QStringLiteral("Italic"), d.Italic);
+        f.Bold = ReadBool(ini, section, SettingsKeys::FontBold, d.Bold);
+        f.Italic = ReadBool(ini, section, SettingsKeys::FontItalic, d.Italic);
         f.Underline = false;
         f.StrikeOut = false;
     }
-    s.AutoCheckUpdate = ReadBool(ini, QStringLiteral("Settings"), QStringLiteral("AutoCheckUpdate"), true);
+    s.AutoCheckUpdate = ReadBool(ini, SettingsKeys::Settings, SettingsKeys::AutoCheckUpdate, true);
 }
 
-const QString TSettingsFile::FileName = QStringLiteral("common.dat");
+const QString TSettingsFile::FileName = StoredNames::SettingsFile;
 const QString TSettingsFile::KeyText = QStringLiteral("5C1D09A7-3E84B2F1-7A06C95D-E2B4481F");
 
 TSettingsFile::TSettingsFile(const QString& folder)
@@ -202,7 +203,7 @@ QString TSettingsFile::EncipheredPath() const
 
 QString TSettingsFile::AsideNoticePath() const
 {
-    return m_folder + FileName + QStringLiteral(".aside");
+    return m_folder + FileName + StoredNames::SettingsAsideSuffix;
 }
 
 bool TSettingsFile::Save(const TCommonSettings& settings, const TPrintFonts& fonts, QString& error) const

@@ -1,6 +1,7 @@
 #include "core/layout/BlankLayout.h"
 
 #include "core/base/IniFile.h"
+#include "core/layout/LayoutFileKeys.h"
 #include "core/base/TextUtils.h"
 
 #include <QDir>
@@ -80,8 +81,6 @@ constexpr FallbackDef Fallbacks[] = {
 
 // The first start shows TopGenderLine at 16, a file without the key at 15.
 constexpr int TopGenderInitialX = 16;
-
-const QString NonLinesData = QStringLiteral("NonLinesData");
 
 bool IsLastLine(int index)
 {
@@ -203,8 +202,8 @@ bool TBlankLayout::LoadSettings(const QString& fileName, QString* error)
         }
     }
 
-    m_pageWidth = ini.ReadInteger(NonLinesData, QStringLiteral("PageWidth"), DefaultPageWidth);
-    m_pageHeight = ini.ReadInteger(NonLinesData, QStringLiteral("PageHeight"), DefaultPageHeight);
+    m_pageWidth = ini.ReadInteger(LayoutKeys::NonLinesData, LayoutKeys::PageWidth, DefaultPageWidth);
+    m_pageHeight = ini.ReadInteger(LayoutKeys::NonLinesData, LayoutKeys::PageHeight, DefaultPageHeight);
     if (!ValidPageSize(m_pageWidth)) {
         m_pageWidth = DefaultPageWidth;
     }
@@ -218,16 +217,16 @@ bool TBlankLayout::LoadSettings(const QString& fileName, QString* error)
         const LineDef& s = Lines[i];
         TImgLine& line = *m_lines[size_t(i)];
         const QString section = QString::fromLatin1(s.name);
-        line.SetX(ini.ReadInteger(section, QStringLiteral("X"), s.xDefault));
+        line.SetX(ini.ReadInteger(section, LayoutKeys::X, s.xDefault));
         // Either decimal separator: a layout made under another locale must not fall back silently.
-        line.SetY(StrToFloatAnySep(ini.ReadString(section, QStringLiteral("Y")), s.yDefault));
-        line.SetLength(ini.ReadInteger(section, QStringLiteral("L"), s.length));
+        line.SetY(StrToFloatAnySep(ini.ReadString(section, LayoutKeys::Y), s.yDefault));
+        line.SetLength(ini.ReadInteger(section, LayoutKeys::L, s.length));
     }
     Line(TLineId::LeftLastLine)
-        .SetY(StrToFloatAnySep(ini.ReadString(NonLinesData, QStringLiteral("LeftLastY")), DefaultLeftLastY));
+        .SetY(StrToFloatAnySep(ini.ReadString(LayoutKeys::NonLinesData, LayoutKeys::LeftLastY), DefaultLeftLastY));
     Line(TLineId::RightLastLine)
         .SetY(
-            StrToFloatAnySep(ini.ReadString(NonLinesData, QStringLiteral("RightLastY")), DefaultRightLastY));
+            StrToFloatAnySep(ini.ReadString(LayoutKeys::NonLinesData, LayoutKeys::RightLastY), DefaultRightLastY));
     ClampToPage();
 
     DisplaySettings();
@@ -237,7 +236,7 @@ bool TBlankLayout::LoadSettings(const QString& fileName, QString* error)
 
 bool TBlankLayout::LooksLikeLayout(const IniFile& ini)
 {
-    if (ini.SectionExists(NonLinesData)) {
+    if (ini.SectionExists(LayoutKeys::NonLinesData)) {
         return true;
     }
     for (const LineDef& s : Lines) {
@@ -285,16 +284,16 @@ bool TBlankLayout::SaveSettings(const QString& fileName, QString* error)
         return false;
     }
     for (const auto& line : m_lines) {
-        ini.WriteInteger(line->Name(), QStringLiteral("X"), line->X());
-        ini.WriteString(line->Name(), QStringLiteral("Y"), FloatToStrGeneral(line->Y()));
-        ini.WriteInteger(line->Name(), QStringLiteral("L"), line->Length());
+        ini.WriteInteger(line->Name(), LayoutKeys::X, line->X());
+        ini.WriteString(line->Name(), LayoutKeys::Y, FloatToStrGeneral(line->Y()));
+        ini.WriteInteger(line->Name(), LayoutKeys::L, line->Length());
     }
-    ini.WriteString(NonLinesData, QStringLiteral("LeftLastY"),
+    ini.WriteString(LayoutKeys::NonLinesData, LayoutKeys::LeftLastY,
                     FloatToStrGeneral(Line(TLineId::LeftLastLine).Y()));
-    ini.WriteString(NonLinesData, QStringLiteral("RightLastY"),
+    ini.WriteString(LayoutKeys::NonLinesData, LayoutKeys::RightLastY,
                     FloatToStrGeneral(Line(TLineId::RightLastLine).Y()));
-    ini.WriteInteger(NonLinesData, QStringLiteral("PageWidth"), m_pageWidth);
-    ini.WriteInteger(NonLinesData, QStringLiteral("PageHeight"), m_pageHeight);
+    ini.WriteInteger(LayoutKeys::NonLinesData, LayoutKeys::PageWidth, m_pageWidth);
+    ini.WriteInteger(LayoutKeys::NonLinesData, LayoutKeys::PageHeight, m_pageHeight);
     return ini.Save(fileName, error);
 }
 

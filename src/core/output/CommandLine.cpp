@@ -6,6 +6,7 @@
 #include "core/base/IniFile.h"
 #include "core/import/EvaluationSheet.h"
 #include "core/layout/BlankLayout.h"
+#include "core/output/CommandLineFlags.h"
 #include "core/output/PdfExport.h"
 
 #include <QDir>
@@ -60,29 +61,29 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
             into = args[++i];
             return true;
         };
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+        if (a == CommandLineFlags::Help || a == CommandLineFlags::HelpShort) {
             out << Usage;
             out.flush();
             return ExitOk;
         }
-        if (a == QLatin1String("--version")) {
+        if (a == CommandLineFlags::Version) {
             out << ProductName << ' ' << ProgramVersion << '\n';
             out.flush();
             return ExitOk;
         }
-        if (a == QLatin1String("--export-pdf")) {
+        if (a == CommandLineFlags::ExportPdf) {
             if (!value(output)) {
                 return usage(QStringLiteral("--export-pdf needs the output file"));
             }
-        } else if (a == QLatin1String("--layout")) {
+        } else if (a == CommandLineFlags::Layout) {
             if (!value(layoutFile)) {
                 return usage(QStringLiteral("--layout needs a layout file"));
             }
-        } else if (a == QLatin1String("--shared-data")) {
+        } else if (a == CommandLineFlags::SharedData) {
             if (!value(sharedFile)) {
                 return usage(QStringLiteral("--shared-data needs an ini file"));
             }
-        } else if (a == QLatin1String("--with-blank")) {
+        } else if (a == CommandLineFlags::WithBlank) {
             withBlank = true;
         } else if (a.startsWith(QLatin1String("-"))) {
             return usage(QStringLiteral("unknown option %1").arg(a));

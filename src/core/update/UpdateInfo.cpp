@@ -1,6 +1,7 @@
 #include "core/update/UpdateInfo.h"
 
 #include "core/base/IniFile.h"
+#include "core/base/StoredNames.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -9,7 +10,7 @@
 
 namespace dudavavo {
 
-const QString TUpdateDescriptor::FileName = QStringLiteral("last_versions.ini");
+const QString TUpdateDescriptor::FileName = StoredNames::UpdateDescriptorFile;
 const QString TUpdateDescriptor::Section = QStringLiteral("Rividire");
 const QString TUpdateDescriptor::Critical = QStringLiteral("Critical");
 

@@ -1,6 +1,7 @@
 #include "ui/data/ImportController.h"
 
 #include "core/base/AppFolders.h"
+#include "core/base/StoredNames.h"
 #include "core/data/Session.h"
 #include "core/import/EvaluationSheet.h"
 #include "ui/base/Actions.h"
@@ -21,8 +22,7 @@
 
 namespace dudavavo {
 
-// Both letters i are Latin, as in the name the template has always had.
-const QString TImportController::TemplateFileName = QStringLiteral("Шаблон вiдомостi.xlt");
+const QString TImportController::TemplateFileName = StoredNames::TemplateFile;
 
 namespace {
 

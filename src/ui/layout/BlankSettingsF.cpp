@@ -1,5 +1,6 @@
 #include "ui/layout/BlankSettingsF.h"
 
+#include "core/base/StoredNames.h"
 #include "ui/base/Prompt.h"
 #include "core/layout/BlankLayout.h"
 #include "ui/layout/MmSpinBox.h"
@@ -344,7 +345,7 @@ void TBlankSettingsF::btnOKClick()
 
 bool TBlankSettingsF::btnSaveClick()
 {
-    const QString file = AskSaveFileName(this, btnSave->text(), QString(), FileFilter, QStringLiteral("blf"));
+    const QString file = AskSaveFileName(this, btnSave->text(), QString(), FileFilter, StoredNames::LayoutSuffix);
     if (file.isEmpty() || !SaveTo(file)) {
         return false;
     }

@@ -1,5 +1,6 @@
 #include "ui/shell/DropHandler.h"
 
+#include "core/base/StoredNames.h"
 #include "ui/base/Prompt.h"
 #include "ui/base/Shell.h"
 #include "ui/base/WaitPanel.h"
@@ -107,7 +108,7 @@ void TDropHandler::HandleDroppedFile(const QStringList& paths)
         }
         const QString name = QFileInfo(path).fileName();
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        if (dot >= 0 && name.mid(dot) == QLatin1String(".blf")) {
+        if (dot >= 0 && name.mid(dot + 1) == StoredNames::LayoutSuffix) {
             m_layout.OpenLayoutFile(path);
             return;
         }

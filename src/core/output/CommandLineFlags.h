@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QLatin1String>
+
+// The command line's flags, as scripts call them.
+namespace dudavavo::CommandLineFlags {
+
+inline constexpr QLatin1String ExportPdf("--export-pdf");
+inline constexpr QLatin1String Layout("--layout");
+inline constexpr QLatin1String SharedData("--shared-data");
+inline constexpr QLatin1String WithBlank("--with-blank");
+inline constexpr QLatin1String Help("--help");
+inline constexpr QLatin1String HelpShort("-h");
+inline constexpr QLatin1String Version("--version");
+
+} // namespace dudavavo::CommandLineFlags
