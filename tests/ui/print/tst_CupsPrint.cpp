@@ -1,16 +1,19 @@
 // Printing through a real CUPS scheduler: a private cupsd with file queues, so
 // what would reach the paper lands in a file and is measured.
-#include "ui/shell/MainF.h"
+#include "core/data/Session.h"
 #include "support/ScriptedPrompt.h"
+#include "support/StandInShell.h"
 #include "support/TestCupsd.h"
 #include "support/TestSupport.h"
+#include "ui/base/Actions.h"
+#include "ui/base/WaitPanel.h"
+#include "ui/preview/PreviewController.h"
+#include "ui/print/PrintController.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QListWidget>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -26,6 +29,17 @@ const char A5[] = "a5";             // A4 and A5
 const char Refusing[] = "refusing"; // rejects jobs
 const char Paused[] = "paused";     // holds jobs
 
+// The print controller over a session, as the window holds it; the preview is
+// there to show that printing leaves its drawing state alone.
+struct TRig {
+    TSession session;
+    TStandInShell shell;
+    TPreviewController* preview = new TPreviewController(session, *shell.Actions, shell, &shell.Frame);
+    TPrintController* print = new TPrintController(session, *shell.Actions, shell, &shell.Frame);
+    TActions& actions = *shell.Actions;
+    TWaitPanel& wait = *shell.WaitPanel;
+};
+
 } // namespace
 
 class TestCupsPrint : public QObject {
@@ -34,20 +48,20 @@ private:
     std::unique_ptr<TTestCupsd> m_cups;
     std::unique_ptr<TPromptGuard> m_prompt;
     std::unique_ptr<TDataFolderGuard> m_folders;
-    std::unique_ptr<TMainF> m_main;
+    std::unique_ptr<TRig> m_rig;
     int m_late = 0;
 
     TScriptedPrompt& Prompts() { return **m_prompt; }
 
     // Prints the selected graduate with the plain print command.
-    void Print() { m_main->acPrint->trigger(); }
+    void Print() { m_rig->actions.acPrint->trigger(); }
 
 private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
         QLocale::setDefault(CommaLocale());
-        // Before any window: the printing system is asked for the first time here.
+        // Before any printer object: the printing system is asked for the first time here.
         m_cups = std::make_unique<TTestCupsd>();
         if (m_cups->Ready()) {
             QVERIFY2(m_cups->AddQueue(Blanks, TTestCupsd::TPaper::CustomSizes),
@@ -68,7 +82,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        m_main.reset();
+        m_rig.reset();
         m_cups.reset(); // stops the scheduler
     }
 
@@ -82,20 +96,24 @@ private slots:
         Prompts().Questions.clear();
         Prompts().Answers.clear();
         Prompts().Unanswered = 0;
-        m_main = std::make_unique<TMainF>();
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-        m_main->ImportSheet(ExampleSheet());
-        QVERIFY(m_main->acPrint->isEnabled());
-        m_main->SharedData.School1 = QStringLiteral("Державному ліцеї");
-        m_main->SharedData.School2 = QStringLiteral("ресторанного сервісу");
-        m_main->cbAutoNext->setChecked(true);
-        m_main->lbPupils->setCurrentRow(2);
+        m_rig = std::make_unique<TRig>();
+        TRig& r = *m_rig;
+        r.session.LoadSettings(m_folders->Path(), false); // as the window's start reads them
+        r.shell.Frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&r.shell.Frame));
+        QString error;
+        QVERIFY2(LoadSheet(r.session, ExampleSheet(), &error), qPrintable(error));
+        r.actions.UnlockPrinting(); // as the import does
+        QVERIFY(r.actions.acPrint->isEnabled());
+        r.session.SharedData.School1 = QStringLiteral("Державному ліцеї");
+        r.session.SharedData.School2 = QStringLiteral("ресторанного сервісу");
+        r.session.AutoNext = true;
+        r.session.SetSelected(2);
     }
 
     void cleanup()
     {
-        m_main.reset();
+        m_rig.reset();
         QCOMPARE(Prompts().Unanswered, 0);
     }
 
@@ -103,7 +121,7 @@ private slots:
     {
         const QString out = m_cups->OutputFile(Blanks);
         QFile::remove(out);
-        m_main->lbPupils->setCurrentRow(0);
+        m_rig->session.SetSelected(0);
         Print();
         QVERIFY2(Prompts().Messages.empty(),
                  Prompts().Messages.empty() ? "" : qPrintable(Prompts().Messages[0].text));
@@ -118,8 +136,8 @@ private slots:
         QVERIFY2(PdfWordAt(FindPdfWord(words, "ВА"), 31, 22, why), qPrintable(why));
         QVERIFY2(PdfWordAt(FindPdfWord(words, "123450"), 48, 22, why), qPrintable(why));
         QVERIFY2(PdfWordAt(FindPdfWord(words, "0001"), 161, 137, why), qPrintable(why));
-        QCOMPARE(m_main->SelectedPupil(), 1); // printed: the next graduate
-        QVERIFY(!m_main->DrawState.PrintMode);
+        QCOMPARE(m_rig->session.Selected(), 1); // printed: the next graduate
+        QVERIFY(!m_rig->preview->DrawState.PrintMode);
     }
 
     void refusedJobIsReportedAndTheSelectionStays_data()
@@ -142,10 +160,10 @@ private slots:
         QVERIFY2(shown.text.contains(QStringLiteral("«%1»").arg(queue)) && shown.text.contains(says) &&
                      shown.text.contains(QStringLiteral("повторіть друк")),
                  qPrintable(shown.text));
-        QCOMPARE(m_main->SelectedPupil(), 2);
-        QVERIFY(!m_main->WaitPanel->isVisible());
-        QVERIFY(!m_main->DrawState.PrintMode);
-        QVERIFY(!m_main->btnStop->isHidden());
+        QCOMPARE(m_rig->session.Selected(), 2);
+        QVERIFY(!m_rig->wait.isVisible());
+        QVERIFY(!m_rig->preview->DrawState.PrintMode);
+        QVERIFY(!m_rig->wait.btnStop->isHidden());
         QCOMPARE(m_cups->CompletedJobs(queue), before);
         QVERIFY(!QFile::exists(m_cups->OutputFile(queue)) ||
                 QFileInfo(m_cups->OutputFile(queue)).size() == 0);
@@ -165,7 +183,7 @@ private slots:
         QCOMPARE(m_cups->CompletedJobs(late), 1);
         QVERIFY(FindPdfWord(PdfWords(m_cups->OutputFile(late)), "0003"));
         QVERIFY(!QFile::exists(m_cups->OutputFile(Blanks)));
-        QCOMPARE(m_main->SelectedPupil(), 3);
+        QCOMPARE(m_rig->session.Selected(), 3);
     }
 
     void paperTheQueueCannotTake_data()
@@ -202,8 +220,8 @@ private slots:
         const bool printed = !asked || yes;
         QVERIFY(m_cups->WaitIdle(queue));
         QCOMPARE(m_cups->CompletedJobs(queue), before + (printed ? 1 : 0));
-        QCOMPARE(m_main->SelectedPupil(), printed ? 3 : 2);
-        QVERIFY(!m_main->WaitPanel->isVisible());
+        QCOMPARE(m_rig->session.Selected(), printed ? 3 : 2);
+        QVERIFY(!m_rig->wait.isVisible());
     }
 };
 

@@ -1,9 +1,12 @@
 // PDF files and downloads where writing fails or must not happen: a full disk,
 // a read-only file, the evaluation sheet itself; and the permissions of a new PDF.
-#include "ui/shell/MainF.h"
+#include "core/data/Session.h"
 #include "support/ScriptedPrompt.h"
+#include "support/StandInShell.h"
 #include "support/TestHttpServer.h"
 #include "support/TestSupport.h"
+#include "ui/base/Actions.h"
+#include "ui/print/PrintController.h"
 #include "ui/update/HttpClient.h"
 
 #include <QAction>
@@ -46,6 +49,14 @@ QStringList Leftovers(const QString& dir, const QString& keep)
 
 const QByteArray OldPdf = QByteArray("%PDF-1.4\n% the supplements saved last time\n").repeated(50);
 
+// The print controller over a session with a sheet imported, as the window holds it.
+struct TRig {
+    TSession session;
+    TStandInShell shell;
+    TPrintController* print = new TPrintController(session, *shell.Actions, shell, &shell.Frame);
+    TActions& actions = *shell.Actions;
+};
+
 } // namespace
 
 class TestPdfOutput : public QObject {
@@ -56,13 +67,18 @@ private:
 
     TScriptedPrompt& Prompts() { return **m_prompt; }
 
-    // A window with the example sheet (or another) imported.
-    std::unique_ptr<TMainF> Window(const QString& sheet = ExampleSheet())
+    // A rig with the example sheet (or another) imported.
+    std::unique_ptr<TRig> Window(const QString& sheet = ExampleSheet())
     {
-        auto main = std::make_unique<TMainF>();
-        main->show();
-        main->ImportSheet(sheet);
-        return main;
+        auto rig = std::make_unique<TRig>();
+        rig->shell.Frame.show();
+        QString error;
+        if (LoadSheet(rig->session, sheet, &error)) {
+            rig->actions.UnlockPrinting(); // as the import does
+        } else {
+            qWarning("%s: %s", qPrintable(sheet), qPrintable(error)); // the commands stay disabled
+        }
+        return rig;
     }
 
 private slots:
@@ -101,9 +117,9 @@ private slots:
         disk.Fill();
         QString said;
         if (window) {
-            auto main = Window();
+            auto rig = Window();
             Prompts().FileNames = {pdf};
-            main->acExportAllPdf->trigger();
+            rig->actions.acExportAllPdf->trigger();
             QCOMPARE(int(Prompts().Messages.size()), 1);
             QCOMPARE(Prompts().Messages[0].icon, TPrompt::Icon::Error);
             said = Prompts().Messages[0].text;
@@ -164,13 +180,13 @@ private slots:
         const QString sheet = dir.filePath("відомість.xls");
         QVERIFY(QFile::copy(ExampleSheet(), sheet));
         const QByteArray before = ReadAll(sheet);
-        auto main = Window(sheet);
-        QCOMPARE(main->ImportedSheetFile, sheet);
+        auto rig = Window(sheet);
+        QCOMPARE(rig->session.ImportedSheetFile, sheet);
         // The dialog gives every name its ".pdf", so the sheet can only be met under another name.
         const QString link = dir.filePath("відомість.pdf");
         QVERIFY(QFile::link(sheet, link));
         Prompts().FileNames = {link};
-        main->acExportPdf->trigger();
+        rig->actions.acExportPdf->trigger();
         QCOMPARE(int(Prompts().Messages.size()), 1);
         QVERIFY2(Prompts().Messages[0].text.contains(QStringLiteral("файл відомості")),
                  qPrintable(Prompts().Messages[0].text));

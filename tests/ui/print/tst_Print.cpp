@@ -1,18 +1,18 @@
-#include "ui/shell/MainF.h"
 #include "core/base/IniFile.h"
+#include "core/data/Session.h"
 #include "support/ScriptedPrompt.h"
+#include "support/StandInShell.h"
 #include "support/TestSupport.h"
+#include "ui/base/Actions.h"
+#include "ui/base/WaitPanel.h"
+#include "ui/preview/PreviewController.h"
+#include "ui/print/PrintController.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -39,6 +39,17 @@ bool AnyAt(const QList<TPdfWord>& words, const QString& text, double xMm, double
     return false;
 }
 
+// The print controller over a session, as the window holds it; the preview is
+// there to show that printing leaves its drawing state alone.
+struct TRig {
+    TSession session;
+    TStandInShell shell;
+    TPreviewController* preview = new TPreviewController(session, *shell.Actions, shell, &shell.Frame);
+    TPrintController* print = new TPrintController(session, *shell.Actions, shell, &shell.Frame);
+    TActions& actions = *shell.Actions;
+    TWaitPanel& wait = *shell.WaitPanel;
+};
+
 } // namespace
 
 class TestPrint : public QObject {
@@ -46,10 +57,10 @@ class TestPrint : public QObject {
 private:
     std::unique_ptr<TPromptGuard> m_prompt;
     std::unique_ptr<TDataFolderGuard> m_folders;
-    std::unique_ptr<TMainF> m_main;
+    std::unique_ptr<TRig> m_rig;
     QTemporaryDir m_dir;
 
-    TMainF& Main() { return *m_main; }
+    TRig& Rig() { return *m_rig; }
     TScriptedPrompt& Prompts() { return **m_prompt; }
 
 private slots:
@@ -65,19 +76,23 @@ private slots:
     {
         Prompts().Messages.clear();
         Prompts().Questions.clear();
-        m_main = std::make_unique<TMainF>();
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-        QVERIFY(!m_main->acPrint->isEnabled());
-        m_main->ImportSheet(ExampleSheet());
-        QVERIFY(m_main->acPrint->isEnabled() && m_main->acSelectPrinter->isEnabled());
-        m_main->SharedData.School1 = QStringLiteral("Державному ліцеї");
-        m_main->SharedData.School2 = QStringLiteral("ресторанного сервісу");
+        m_rig = std::make_unique<TRig>();
+        TRig& r = Rig();
+        r.session.LoadSettings(m_folders->Path(), false); // as the window's start reads them
+        r.shell.Frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&r.shell.Frame));
+        QVERIFY(!r.actions.acPrint->isEnabled());
+        QString error;
+        QVERIFY2(LoadSheet(r.session, ExampleSheet(), &error), qPrintable(error));
+        r.actions.UnlockPrinting(); // as the import does
+        QVERIFY(r.actions.acPrint->isEnabled() && r.actions.acSelectPrinter->isEnabled());
+        r.session.SharedData.School1 = QStringLiteral("Державному ліцеї");
+        r.session.SharedData.School2 = QStringLiteral("ресторанного сервісу");
     }
 
     void cleanup()
     {
-        m_main.reset();
+        m_rig.reset();
         QCOMPARE(Prompts().Unanswered, 0);
     }
 
@@ -90,18 +105,19 @@ private slots:
     void printedItemsLandOnTheirMillimetres()
     {
         QFETCH(bool, margins);
-        TMainF& m = Main();
+        TRig& r = Rig();
         const QString pdf = m_dir.filePath(margins ? "margins.pdf" : "full.pdf");
-        m.Printer->setPageMargins(margins ? QMarginsF(7, 9, 5, 5) : QMarginsF(0, 0, 0, 0),
-                                  QPageLayout::Millimeter);
-        m.SharedData.Profession1 = QStringLiteral("Кухар;");
-        m.edGolova->setText(QStringLiteral("Петренко"));
-        m.mmQualification->setPlainText(QStringLiteral("кухар\nкондитер"));
-        m.dtpBeginDate->setDate(QDate(2022, 9, 1));
-        m.dtpDate->setDate(QDate(2025, 7, 3));
+        r.print->Printer->setPageMargins(margins ? QMarginsF(7, 9, 5, 5) : QMarginsF(0, 0, 0, 0),
+                                         QPageLayout::Millimeter);
+        TSharedData& shared = r.session.SharedData;
+        shared.Profession1 = QStringLiteral("Кухар;");
+        shared.Golova = QStringLiteral("Петренко");
+        shared.Qualification = {QStringLiteral("кухар"), QStringLiteral("кондитер")};
+        shared.BeginDate = QDate(2022, 9, 1);
+        shared.IssueDate = QDate(2025, 7, 3);
         Prompts().PrintTargets = {pdf};
-        m.lbPupils->setCurrentRow(0);
-        m.acSelectPrinter->trigger();
+        r.session.SetSelected(0);
+        r.actions.acSelectPrinter->trigger();
         QVERIFY2(Prompts().Messages.empty(),
                  Prompts().Messages.empty() ? "" : qPrintable(Prompts().Messages[0].text));
         QSizeF page;
@@ -130,9 +146,9 @@ private slots:
         QVERIFY(surname);
         QVERIFY(qAbs((surname->XMin + surname->XMax) / 2 / PtPerMm - 53) < 0.2);
         QVERIFY(qAbs(surname->YMax / PtPerMm - 31) < 0.2);
-        QVERIFY(!m.DrawState.PrintMode);
-        QVERIFY(!m.WaitPanel->isVisible());
-        QCOMPARE(m.Printer->docName(), QStringLiteral("Dudavavo"));
+        QVERIFY(!r.preview->DrawState.PrintMode);
+        QVERIFY(!r.wait.isVisible());
+        QCOMPARE(r.print->Printer->docName(), QStringLiteral("Dudavavo"));
     }
 
     void schoolNameQuestion_data()
@@ -154,11 +170,11 @@ private slots:
         QFETCH(QString, school2);
         QFETCH(bool, asked);
         QFETCH(bool, yes);
-        TMainF& m = Main();
-        m.SharedData.School1 = school1;
-        m.SharedData.School2 = school2;
-        m.cbAutoNext->setChecked(true);
-        m.lbPupils->setCurrentRow(2);
+        TRig& r = Rig();
+        r.session.SharedData.School1 = school1;
+        r.session.SharedData.School2 = school2;
+        r.session.AutoNext = true;
+        r.session.SetSelected(2);
         const QString pdf = m_dir.filePath(QStringLiteral("q%1%2.pdf").arg(asked).arg(yes));
         const bool printed = !asked || yes;
         if (printed) {
@@ -169,79 +185,78 @@ private slots:
         if (asked) {
             Prompts().Answers = {yes ? TPrompt::Answer::Yes : TPrompt::Answer::No};
         }
-        m.acSelectPrinter->trigger();
+        r.actions.acSelectPrinter->trigger();
         QCOMPARE(Prompts().Questions.size(), asked ? 1 : 0);
         if (asked) {
             QCOMPARE(Prompts().Questions[0],
                      QStringLiteral("Відсутня назва навчального закладу!\n\nВсе одно роздрукувати?"));
         }
         QCOMPARE(QFile::exists(pdf), printed);
-        QCOMPARE(m.SelectedPupil(), printed ? 3 : 2);
+        QCOMPARE(r.session.Selected(), printed ? 3 : 2);
     }
 
     void autoAdvance()
     {
-        TMainF& m = Main();
+        TRig& r = Rig();
         const QString pdf = m_dir.filePath("advance.pdf");
-        m.cbAutoNext->setChecked(false);
-        m.lbPupils->setCurrentRow(1);
+        r.session.AutoNext = false;
+        r.session.SetSelected(1);
         Prompts().PrintTargets = {pdf, pdf, pdf};
-        m.acSelectPrinter->trigger();
-        QCOMPARE(m.SelectedPupil(), 1);
-        m.cbAutoNext->setChecked(true);
-        m.acSelectPrinter->trigger();
-        QCOMPARE(m.SelectedPupil(), 2);
-        m.lbPupils->setCurrentRow(11);
-        m.acSelectPrinter->trigger();
-        QCOMPARE(m.SelectedPupil(), 11); // the last stays selected
+        r.actions.acSelectPrinter->trigger();
+        QCOMPARE(r.session.Selected(), 1);
+        r.session.AutoNext = true;
+        r.actions.acSelectPrinter->trigger();
+        QCOMPARE(r.session.Selected(), 2);
+        r.session.SetSelected(11);
+        r.actions.acSelectPrinter->trigger();
+        QCOMPARE(r.session.Selected(), 11); // the last stays selected
         // The current printer keeps the choice: the plain print command writes there too.
         QFile::remove(pdf);
-        m.acPrint->trigger();
+        r.actions.acPrint->trigger();
         QVERIFY(QFile::exists(pdf));
     }
 
     void emptyListPrintsTheSharedDataOnly()
     {
-        TMainF& m = Main();
-        m.lbPupils->clear();
-        m.Pupils.clear();
-        m.cbAutoNext->setChecked(true);
+        TRig& r = Rig();
+        r.session.ClearPupils();
+        r.session.AutoNext = true;
         const QString pdf = m_dir.filePath("shared-only.pdf");
         Prompts().PrintTargets = {pdf};
-        m.acSelectPrinter->trigger();
+        r.actions.acSelectPrinter->trigger();
         const QList<TPdfWord> words = PdfWords(pdf);
         QVERIFY(FindPdfWord(words, "Державному"));
         QVERIFY(!FindPdfWord(words, "Коваленко"));
         QVERIFY(!FindPdfWord(words, "0001"));
-        QCOMPARE(m.SelectedPupil(), -1);
+        QCOMPARE(r.session.Selected(), -1);
     }
 
     void cancelledDialogPrintsNothing()
     {
-        TMainF& m = Main();
+        TRig& r = Rig();
         bool waited = false;
         QTimer probe;
-        connect(&probe, &QTimer::timeout, this, [&] { waited = waited || m.WaitPanel->isVisible(); });
+        connect(&probe, &QTimer::timeout, this, [&] { waited = waited || r.wait.isVisible(); });
         probe.start(0);
         Prompts().PrintTargets = {QString()};
-        m.acSelectPrinter->trigger();
+        r.actions.acSelectPrinter->trigger();
         QCoreApplication::processEvents();
         QVERIFY(!waited);
-        QVERIFY(!m.WaitPanel->isVisible());
-        QCOMPARE(m.SelectedPupil(), 0);
+        QVERIFY(!r.wait.isVisible());
+        QCOMPARE(r.session.Selected(), 0);
     }
 
     void failingPrinterLeavesTheWindowClean()
     {
-        TMainF& m = Main();
+        TRig& r = Rig();
         Prompts().PrintTargets = {m_dir.filePath("no/such/folder/x.pdf")};
-        m.acSelectPrinter->trigger();
+        r.actions.acSelectPrinter->trigger();
         QCOMPARE(int(Prompts().Messages.size()), 1);
         QCOMPARE(Prompts().Messages[0].icon, TPrompt::Icon::Error);
-        QVERIFY(!m.WaitPanel->isVisible());
-        QVERIFY(!m.DrawState.PrintMode);
-        QVERIFY(!m.btnStop->isHidden());
-        QCOMPARE(m.SelectedPupil(), 0);
+        QVERIFY(!r.wait.isVisible());
+        QVERIFY(!r.preview->DrawState.PrintMode);
+        QVERIFY(!r.wait.btnStop->isHidden());
+        QCOMPARE(r.session.Selected(), 0);
     }
 
     void noPrinterSaysSo()
@@ -249,40 +264,40 @@ private slots:
         if (!QPrinterInfo::availablePrinters().isEmpty()) {
             QSKIP("this machine has a printer installed");
         }
-        TMainF& m = Main();
-        m.acPrint->trigger();
+        Rig().actions.acPrint->trigger();
         QCOMPARE(int(Prompts().Messages.size()), 1);
         QVERIFY(Prompts().Messages[0].text.contains(QStringLiteral("«Друк із вибором принтера...»")));
     }
 
     void exportAllAndStop()
     {
-        TMainF& m = Main();
+        TRig& r = Rig();
         const QString pdf = m_dir.filePath("group.pdf");
         Prompts().FileNames = {pdf};
-        m.acExportAllPdf->trigger();
+        r.actions.acExportAllPdf->trigger();
         QCOMPARE(PdfPageCount(pdf), 12);
         QVERIFY(FindPdfWord(PdfWords(pdf), "Гончаренко", 12)); // the last graduate on the last page
 
         // A stop pressed while it writes leaves no file behind.
         const QString stopped = m_dir.filePath("stopped.pdf");
         Prompts().FileNames = {stopped};
-        QTimer::singleShot(0, m.btnStop, [&m] { QTest::mouseClick(m.btnStop, Qt::LeftButton); });
-        m.acExportAllPdf->trigger();
+        QPushButton* stop = r.wait.btnStop;
+        QTimer::singleShot(0, stop, [stop] { QTest::mouseClick(stop, Qt::LeftButton); });
+        r.actions.acExportAllPdf->trigger();
         QVERIFY(!QFile::exists(stopped));
         QVERIFY(Prompts().Messages.empty());
-        QVERIFY(!m.StopRequested);
+        QVERIFY(!r.wait.StopRequested);
         QCOMPARE(QDir(m_dir.path()).entryList({".dudavavo-*"}, QDir::Files | QDir::Hidden).size(), 0);
 
         // A name with initials still gets its extension.
         Prompts().FileNames = {m_dir.filePath(QStringLiteral("Іваненко І.І"))};
-        m.acExportPdf->trigger();
+        r.actions.acExportPdf->trigger();
         QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("Іваненко І.І.pdf"))));
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("Іваненко І.І"))));
         QVERIFY(Prompts().Messages.empty());
 
         Prompts().FileNames = {m_dir.filePath("missing/dir/x.pdf")};
-        m.acExportPdf->trigger();
+        r.actions.acExportPdf->trigger();
         QCOMPARE(int(Prompts().Messages.size()), 1);
         QVERIFY(Prompts().Messages[0].text.startsWith(QStringLiteral("Не вдалося зберегти PDF")));
     }
