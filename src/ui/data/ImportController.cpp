@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QAction>
 #include <QUrl>
 
 #include <stdexcept>

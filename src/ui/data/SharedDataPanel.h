@@ -43,7 +43,7 @@ public:
     void btnOKClick();
     // Reads the settings file into the session and shows it (only the school lines when asked).
     void LoadCommonSettings(bool schoolLinesOnly);
-    // False while the settings file on disk could not be read; the user is told.
+    // Writes the settings file; one on disk that could not be read is left alone and the user is told.
     void SaveCommonSettings();
     // From now on typing a school line echoes it on the preview.
     void StartSchoolEcho();

@@ -6,6 +6,7 @@
 #include "ui/base/BandMenu.h"
 #include "ui/base/HelpTexts.h"
 #include "ui/base/Prompt.h"
+#include "ui/base/RibbonButtons.h"
 #include "ui/base/RibbonTabBar.h"
 #include "ui/base/StatusPanel.h"
 #include "ui/base/WaitPanel.h"
@@ -54,51 +55,6 @@ constexpr int RibbonHeight = 89;
 constexpr int TabWidth = 100;
 constexpr int TabHeight = 24;
 constexpr int StatusWidths[TMainF::StatusPanelCount] = {100, 250, 400, 120, 400};
-
-QFrame* Divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
-// Splits a long caption into two lines at the blank nearest its middle.
-QString RibbonCaption(const QString& caption)
-{
-    constexpr int MaxLine = 16;
-    if (caption.size() <= MaxLine) {
-        return caption;
-    }
-    const qsizetype middle = caption.size() / 2;
-    qsizetype best = -1;
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == QLatin1Char(' ') && (best < 0 || std::abs(i - middle) < std::abs(best - middle))) {
-            best = i;
-        }
-    }
-    if (best < 0) {
-        return caption;
-    }
-    return caption.left(best) + QLatin1Char('\n') + caption.mid(best + 1);
-}
-
-// A check box that shows a checkable action and runs it when clicked.
-void BindCheckBox(QCheckBox* box, QAction* action)
-{
-    const auto sync = [box, action] {
-        box->setText(action->text());
-        box->setChecked(action->isChecked());
-        box->setEnabled(action->isEnabled());
-        box->setToolTip(action->toolTip());
-    };
-    sync();
-    QObject::connect(action, &QAction::changed, box, sync);
-    QObject::connect(box, &QCheckBox::clicked, action, [action, sync] {
-        action->trigger();
-        sync();
-    });
-}
 
 } // namespace
 
@@ -240,24 +196,6 @@ void TMainF::CreateMenus()
     }
 }
 
-QToolButton* TMainF::LargeButton(QAction* action, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setDefaultAction(action);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setIconSize(QSize(32, 32));
-    // Full page height: the style then puts every icon at the top, in one row whatever the caption.
-    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    button->setAutoRaise(true);
-    button->setMinimumWidth(72);
-    // Long captions break under the icon, as on a ribbon; the action's own text stays one line for menus.
-    const auto wrap = [button, action] { button->setText(RibbonCaption(action->text())); };
-    wrap();
-    connect(action, &QAction::changed, button, wrap);
-    button->setObjectName(QStringLiteral("btn_") + action->objectName());
-    return button;
-}
-
 void TMainF::CreateRibbon()
 {
     auto* ribbon = new QWidget(this);
@@ -299,22 +237,22 @@ void TMainF::CreateRibbon()
 
     // Дані
     auto* data = static_cast<QHBoxLayout*>(tshData->layout());
-    data->addWidget(LargeButton(Actions->acSharedData, tshData));
-    data->addWidget(Divider(tshData));
-    data->addWidget(LargeButton(Actions->acOpenTemplate, tshData));
-    data->addWidget(Divider(tshData));
-    data->addWidget(LargeButton(Actions->acImportFromExcel, tshData));
+    data->addWidget(RibbonButton(Actions->acSharedData, tshData));
+    data->addWidget(RibbonDivider(tshData));
+    data->addWidget(RibbonButton(Actions->acOpenTemplate, tshData));
+    data->addWidget(RibbonDivider(tshData));
+    data->addWidget(RibbonButton(Actions->acImportFromExcel, tshData));
     data->addStretch(1);
 
     // Макет
     auto* maket = static_cast<QHBoxLayout*>(tshMaket->layout());
-    maket->addWidget(LargeButton(Actions->acBlankSettings, tshMaket));
+    maket->addWidget(RibbonButton(Actions->acBlankSettings, tshMaket));
     cbBlankAppearance = new QCheckBox(tshMaket);
     cbBlankAppearance->setObjectName(QStringLiteral("cbBlankAppearance"));
     BindCheckBox(cbBlankAppearance, Actions->acBlankAppearance);
     cbBlankAppearance->setIcon(Actions->acBlankAppearance->icon());
     maket->addWidget(cbBlankAppearance);
-    maket->addWidget(Divider(tshMaket));
+    maket->addWidget(RibbonDivider(tshMaket));
     auto* undo = new QToolButton(tshMaket);
     undo->setObjectName(QStringLiteral("btnUndo"));
     undo->setDefaultAction(Actions->acUndo);
@@ -322,11 +260,11 @@ void TMainF::CreateRibbon()
     undo->setIconSize(QSize(32, 32));
     undo->setAutoRaise(true);
     maket->addWidget(undo, 0, Qt::AlignTop); // its icon in the row of the others
-    maket->addWidget(LargeButton(Actions->acOpenBlank, tshMaket));
-    maket->addWidget(LargeButton(Actions->acSaveBlankSettings, tshMaket));
-    maket->addWidget(LargeButton(Actions->acRestoreDefaultBlank, tshMaket));
-    maket->addWidget(Divider(tshMaket));
-    btnFonts = LargeButton(Actions->acFonts, tshMaket);
+    maket->addWidget(RibbonButton(Actions->acOpenBlank, tshMaket));
+    maket->addWidget(RibbonButton(Actions->acSaveBlankSettings, tshMaket));
+    maket->addWidget(RibbonButton(Actions->acRestoreDefaultBlank, tshMaket));
+    maket->addWidget(RibbonDivider(tshMaket));
+    btnFonts = RibbonButton(Actions->acFonts, tshMaket);
     btnFonts->setObjectName(QStringLiteral("btnFonts"));
     maket->addWidget(btnFonts);
     lblModified = new QLabel(QStringLiteral("Зміни не збережені !"), tshMaket);
@@ -346,17 +284,17 @@ void TMainF::CreateRibbon()
     SetHint(cbAutoNext, QStringLiteral("<b>Автоперехід після друку</b><p><p>Автоматичний перехід після "
                                        "відправлення на друк<br>до наступного в списку випускника"));
     print->addWidget(cbAutoNext);
-    btnPrint = LargeButton(Actions->acPrint, tshPrint);
+    btnPrint = RibbonButton(Actions->acPrint, tshPrint);
     btnPrint->setObjectName(QStringLiteral("btnPrint"));
     print->addWidget(btnPrint);
-    btnSelectPrinter = LargeButton(Actions->acSelectPrinter, tshPrint);
+    btnSelectPrinter = RibbonButton(Actions->acSelectPrinter, tshPrint);
     btnSelectPrinter->setObjectName(QStringLiteral("btnSelectPrinter"));
     print->addWidget(btnSelectPrinter);
-    btnShowPartialPrintPanel = LargeButton(Actions->acShowPartialPrintPanel, tshPrint);
+    btnShowPartialPrintPanel = RibbonButton(Actions->acShowPartialPrintPanel, tshPrint);
     btnShowPartialPrintPanel->setObjectName(QStringLiteral("btnShowPartialPrintPanel"));
     print->addWidget(btnShowPartialPrintPanel);
-    print->addWidget(LargeButton(Actions->acExportPdf, tshPrint));
-    print->addWidget(LargeButton(Actions->acExportAllPdf, tshPrint));
+    print->addWidget(RibbonButton(Actions->acExportPdf, tshPrint));
+    print->addWidget(RibbonButton(Actions->acExportAllPdf, tshPrint));
     cbWithBlank = new QCheckBox(QStringLiteral("З імітацією\nбланка"), tshPrint);
     cbWithBlank->setObjectName(QStringLiteral("cbWithBlank"));
     SetHint(cbWithBlank,
@@ -367,7 +305,7 @@ void TMainF::CreateRibbon()
 
     // Допомога
     auto* help = static_cast<QHBoxLayout*>(tshHelp->layout());
-    help->addWidget(LargeButton(Actions->acHelp, tshHelp));
+    help->addWidget(RibbonButton(Actions->acHelp, tshHelp));
     auto* updates = new QGroupBox(QStringLiteral("Доступні оновлення"), tshHelp);
     updates->setObjectName(QStringLiteral("gbUpdates"));
     auto* updatesLayout = new QHBoxLayout(updates);
@@ -404,7 +342,7 @@ void TMainF::CreateRibbon()
     updatesColumn->addWidget(btnCheckUpdate);
     updatesLayout->addLayout(updatesColumn);
     help->addWidget(updates);
-    help->addWidget(LargeButton(Actions->acShowAbout, tshHelp));
+    help->addWidget(RibbonButton(Actions->acShowAbout, tshHelp));
     help->addStretch(1);
 
     sPageControl1->setCurrentIndex(1);

@@ -126,7 +126,6 @@ private:
     void CreateControllers();
     void MirrorSession();
     void PlaceOverlayPanels();
-    QToolButton* LargeButton(QAction* action, QWidget* parent);
 
     bool m_shown = false;
     bool m_pageChangePending = false;
