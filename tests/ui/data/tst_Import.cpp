@@ -1,7 +1,14 @@
-#include "ui/shell/MainF.h"
 #include "core/base/AppFolders.h"
+#include "core/base/AppInfo.h"
+#include "core/data/Session.h"
+#include "ui/base/Actions.h"
+#include "ui/base/WaitPanel.h"
+#include "ui/data/ImportController.h"
 #include "ui/preview/GuideLines.h"
+#include "ui/preview/PreviewController.h"
+#include "ui/shell/MainF.h"
 #include "support/ScriptedPrompt.h"
+#include "support/StandInShell.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -51,6 +58,31 @@ QStringList ListItems(const QListWidget* list)
     return items;
 }
 
+QStringList Names(const TSession& session)
+{
+    QStringList names;
+    for (const TPupil& p : session.Pupils) {
+        names << p.FIO;
+    }
+    return names;
+}
+
+// The import without the window: a session, a stand-in for the window (shown,
+// so the wait panel really appears) and the controller.
+struct TRig {
+    TSession session;
+    TStandInShell shell;
+    TImportController* import = new TImportController(session, *shell.Actions, shell, &shell.Frame);
+    // Only where a case looks at the guide lines; wired as the window wires it.
+    TPreviewController* preview = nullptr;
+
+    TWaitPanel& Wait() { return *shell.WaitPanel; }
+    void AddPreview()
+    {
+        preview = new TPreviewController(session, *shell.Actions, shell, shell.OverlayHost());
+    }
+};
+
 } // namespace
 
 class TestImport : public QObject {
@@ -58,9 +90,9 @@ class TestImport : public QObject {
 private:
     std::unique_ptr<TPromptGuard> m_prompt;
     std::unique_ptr<TDataFolderGuard> m_folders;
-    std::unique_ptr<TMainF> m_main;
+    std::unique_ptr<TRig> m_rig;
 
-    TMainF& Main() { return *m_main; }
+    TRig& Rig() { return *m_rig; }
     TScriptedPrompt& Prompts() { return **m_prompt; }
 
 private slots:
@@ -76,14 +108,14 @@ private slots:
     {
         Prompts().Messages.clear();
         Prompts().Opened.clear();
-        m_main = std::make_unique<TMainF>();
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        m_rig = std::make_unique<TRig>();
+        m_rig->shell.Frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_rig->shell.Frame));
     }
 
     void cleanup()
     {
-        m_main.reset();
+        m_rig.reset();
         QCOMPARE(Prompts().Unanswered, 0);
     }
 
@@ -97,19 +129,20 @@ private slots:
     void importsTheActiveSheet()
     {
         QFETCH(QString, file);
-        TMainF& m = Main();
-        m.GuideLines->SetActiveLine(&m.BlankLayout.Line(TLineId::SeriaLine));
-        m.ImportSheet(Fixture(file));
+        TRig& r = Rig();
+        r.AddPreview();
+        r.preview->GuideLines->SetActiveLine(&r.session.BlankLayout.Line(TLineId::SeriaLine));
+        r.import->ImportSheet(Fixture(file));
         QVERIFY2(Prompts().Messages.empty(),
                  Prompts().Messages.empty() ? "" : qPrintable(Prompts().Messages[0].text));
 
-        QCOMPARE(m.Subjects,
+        QCOMPARE(r.session.Subjects,
                  QStringList({"Українська мова", "Математика", "", "Охорона*праці", "Фізична культура"}));
         // The row with an empty name ends the list, though a later row holds data.
-        QCOMPARE(ListItems(m.lbPupils), QStringList({"Коваленко Ірина Петрівна",
-                                                     "Шевченко_Мельник Андрій Іванович", "Бойко Олена"}));
-        QCOMPARE(int(m.Pupils.size()), 3);
-        const TPupil& a = m.Pupils[0];
+        QCOMPARE(Names(r.session), QStringList({"Коваленко Ірина Петрівна", "Шевченко_Мельник Андрій Іванович",
+                                                "Бойко Олена"}));
+        QCOMPARE(int(r.session.Pupils.size()), 3);
+        const TPupil& a = r.session.Pupils[0];
         QCOMPARE(a.RegNum, QStringLiteral("00123"));
         QCOMPARE(a.Gender, QStringLiteral("ж"));
         QCOMPARE(a.Seria, QStringLiteral("ВА"));
@@ -117,43 +150,90 @@ private slots:
         // The number 10 and the text "10" read alike; an empty subject keeps its marks.
         QCOMPARE(a.Marks, QStringList({"10", "10", "7", "зв", "зарах."}));
         QCOMPARE(a.SubjCount, 5);
-        const TPupil& b = m.Pupils[1];
+        const TPupil& b = r.session.Pupils[1];
         QCOMPARE(b.RegNum, QStringLiteral("124"));
         QCOMPARE(b.Gender, QStringLiteral("Ч"));
         QCOMPARE(b.Number, QStringLiteral("654321"));
         QCOMPARE(b.Marks, QStringList({"9", " 7", "", "на", "12"}));
         QCOMPARE(b.SubjCount, 4);
-        const TPupil& c = m.Pupils[2];
+        const TPupil& c = r.session.Pupils[2];
         QCOMPARE(c.Gender, QStringLiteral("Ж")); // only the first character of "Жінка"
         QCOMPARE(c.Number, QStringLiteral("000777"));
         QCOMPARE(c.Marks, QStringList({"4.5", "11", "3", "", "зв."}));
         QCOMPARE(c.SubjCount, 4);
 
-        QCOMPARE(m.SelectedPupil(), 0);
-        QCOMPARE(m.GuideLines->ActiveLine(), nullptr);
-        QCOMPARE(m.ImportedSheetFile, Fixture(file));
-        QVERIFY(m.PrintUnlocked);
-        QCOMPARE(m.ActivePage(), m.tshPrint);
-        QCOMPARE(m.windowTitle(),
+        QCOMPARE(r.session.Selected(), 0);
+        QCOMPARE(r.preview->GuideLines->ActiveLine(), nullptr);
+        QCOMPARE(r.session.ImportedSheetFile, Fixture(file));
+        QVERIFY(r.session.PrintUnlocked);
+        QVERIFY(r.shell.Actions->acPrint->isEnabled());
+        QCOMPARE(r.shell.Page, TShell::TPage::Print);
+        QCOMPARE(MainCaption(r.session.BlankLayout.BlankFileName, r.session.ImportedSheetFile),
                  QStringLiteral("Dudavavo 3.1 - \"group\" - Налаштування макету: \"За замовчуванням\""));
+        QVERIFY(r.shell.HelpText.startsWith(QStringLiteral("Попередній перегляд")));
+        QVERIFY(!r.Wait().isVisible());
+        QVERIFY(!r.Wait().StopRequested);
+        QCOMPARE(r.shell.ExtraRowsMenuShown, 0);
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // What the window itself shows of an import: the list, the title, the help, the extra-rows menu.
+    void windowFollowsTheImport_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<bool>("menu");
+        const QStringList group = {"Коваленко Ірина Петрівна", "Шевченко_Мельник Андрій Іванович", "Бойко Олена"};
+        QTest::newRow("xls") << "group.xls" << group << "group" << false;
+        QTest::newRow("xlsx") << "group.xlsx" << group << "group" << false;
+        QTest::newRow("ods") << "group.ods" << group << "group" << false;
+        QTest::newRow("33 marks") << "marks33.xlsx"
+                                  << QStringList({"Тестовий Учень Один", "Тестова Учениця Два"}) << "marks33"
+                                  << true;
+    }
+    void windowFollowsTheImport()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, names);
+        QFETCH(QString, sheet);
+        QFETCH(bool, menu);
+        m_rig.reset(); // one window at a time
+        TMainF m;
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        m.Import->ImportSheet(Fixture(file));
+        QVERIFY(Prompts().Messages.empty());
+        QCOMPARE(ListItems(m.lbPupils), names);
+        QCOMPARE(m.lbPupils->currentRow(), 0);
+        QCOMPARE(m.ActivePage(), TShell::TPage::Print);
+        QCOMPARE(m.ActivePageWidget(), m.tshPrint);
+        QCOMPARE(m.windowTitle(),
+                 QStringLiteral("Dudavavo 3.1 - \"%1\" - Налаштування макету: \"За замовчуванням\"").arg(sheet));
         QVERIFY(m.lblHelp1->text().startsWith(QStringLiteral("Попередній перегляд")));
         QVERIFY(!m.WaitPanel->isVisible());
-        QVERIFY(!m.StopRequested);
-        QVERIFY(!m.MainPopupMenu->isVisible());
+        QCOMPARE(m.MainPopupMenu->isVisible(), menu);
+        m.MainPopupMenu->hide();
         QVERIFY(!QGuiApplication::overrideCursor());
+
+        // A pick in the list selects in the session; the next import selects the first again.
+        m.lbPupils->setCurrentRow(1);
+        QCOMPARE(m.Session.Selected(), 1);
+        m.Import->ImportSheet(Fixture("group.xls"));
+        QCOMPARE(m.lbPupils->count(), 3);
+        QCOMPARE(m.lbPupils->currentRow(), 0);
     }
 
     void secondImportReplacesTheList()
     {
-        TMainF& m = Main();
-        m.ImportSheet(Fixture("marks33.xlsx"));
-        m.MainPopupMenu->hide();
-        m.lbPupils->setCurrentRow(1);
-        m.ImportSheet(Fixture("group.xls"));
-        QCOMPARE(m.lbPupils->count(), 3);
-        QCOMPARE(m.SelectedPupil(), 0);
-        QCOMPARE(m.Subjects.size(), 5);
-        for (const TPupil& p : m.Pupils) {
+        TRig& r = Rig();
+        r.import->ImportSheet(Fixture("marks33.xlsx"));
+        r.session.SetSelected(1);
+        r.import->ImportSheet(Fixture("group.xls"));
+        QCOMPARE(int(r.session.Pupils.size()), 3);
+        QCOMPARE(r.session.Selected(), 0);
+        QCOMPARE(r.session.Subjects.size(), 5);
+        for (const TPupil& p : r.session.Pupils) {
             QCOMPARE(p.Marks.size(), 5); // no stale marks of the 33 subjects
         }
     }
@@ -169,49 +249,47 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(bool, menu);
-        TMainF& m = Main();
-        m.ImportSheet(Fixture(file));
-        QCOMPARE(m.MainPopupMenu->isVisible(), menu);
-        m.MainPopupMenu->hide();
-        QCOMPARE(m.lbPupils->count(), 2);
+        TRig& r = Rig();
+        r.import->ImportSheet(Fixture(file));
+        QCOMPARE(r.shell.ExtraRowsMenuShown, menu ? 1 : 0);
+        QCOMPARE(int(r.session.Pupils.size()), 2);
     }
 
     void rowWithoutStarEndsAtTheLastUsedColumn()
     {
-        TMainF& m = Main();
-        m.ImportSheet(Fixture("no-star.ods"));
-        QCOMPARE(m.Subjects, QStringList({"Історія", "Фізика"}));
-        QCOMPARE(m.Pupils.at(0).Marks, QStringList({"8", "9"}));
+        TRig& r = Rig();
+        r.import->ImportSheet(Fixture("no-star.ods"));
+        QCOMPARE(r.session.Subjects, QStringList({"Історія", "Фізика"}));
+        QCOMPARE(r.session.Pupils.at(0).Marks, QStringList({"8", "9"}));
     }
 
     void stopDuringTheImportKeepsWhatWasRead()
     {
-        TMainF& m = Main();
+        TRig& r = Rig();
         // The user presses the wait panel's button once the second graduate is listed.
-        connect(m.lbPupils->model(), &QAbstractItemModel::rowsInserted, this, [&m] {
-            if (m.lbPupils->count() == 2 && m.WaitPanel->isVisible()) {
-                QTest::mouseClick(m.btnStop, Qt::LeftButton);
+        connect(&r.session, &TSession::pupilAdded, this, [&r] {
+            if (r.session.Pupils.size() == 2 && r.Wait().isVisible()) {
+                QTest::mouseClick(r.Wait().btnStop, Qt::LeftButton);
             }
         });
-        m.ImportSheet(Fixture("group.ods"));
-        QCOMPARE(m.lbPupils->count(), 2);
-        QCOMPARE(int(m.Pupils.size()), 2);
-        QVERIFY(!m.StopRequested);
-        QCOMPARE(m.ActivePage(), m.tshPrint);
+        r.import->ImportSheet(Fixture("group.ods"));
+        QCOMPARE(int(r.session.Pupils.size()), 2);
+        QVERIFY(!r.Wait().StopRequested);
+        QCOMPARE(r.shell.Page, TShell::TPage::Print);
     }
 
     void stopBeforeReadingLeavesTheListAlone()
     {
-        TMainF& m = Main();
-        m.ImportSheet(Fixture("group.xls"));
-        m.SetActivePage(m.tshData);
-        m.StopRequested = true; // pressed earlier, read by nobody
-        m.ImportSheet(Fixture("marks32.xls"));
-        QCOMPARE(m.lbPupils->count(), 3);
-        QCOMPARE(m.Subjects.size(), 5);
-        QCOMPARE(m.ActivePage(), m.tshData);
-        QVERIFY(!m.StopRequested);
-        QCOMPARE(m.ImportedSheetFile, Fixture("group.xls"));
+        TRig& r = Rig();
+        r.import->ImportSheet(Fixture("group.xls"));
+        r.shell.SetActivePage(TShell::TPage::Data);
+        r.Wait().StopRequested = true; // pressed earlier, read by nobody
+        r.import->ImportSheet(Fixture("marks32.xls"));
+        QCOMPARE(int(r.session.Pupils.size()), 3);
+        QCOMPARE(r.session.Subjects.size(), 5);
+        QCOMPARE(r.shell.Page, TShell::TPage::Data);
+        QVERIFY(!r.Wait().StopRequested);
+        QCOMPARE(r.session.ImportedSheetFile, Fixture("group.xls"));
     }
 
     void unreadableWorkbookSaysWhyAndKeepsTheList_data()
@@ -227,10 +305,10 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, data);
-        TMainF& m = Main();
-        m.ImportSheet(Fixture("group.xlsx"));
-        m.SetActivePage(m.tshMaket);
-        const QString title = m.windowTitle();
+        TRig& r = Rig();
+        r.import->ImportSheet(Fixture("group.xlsx"));
+        r.shell.SetActivePage(TShell::TPage::Maket);
+        const QString title = MainCaption(r.session.BlankLayout.BlankFileName, r.session.ImportedSheetFile);
         QTemporaryDir dir;
         const QString path = dir.filePath(name);
         if (!data.isNull()) {
@@ -238,17 +316,18 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(data);
         }
-        m.ImportSheet(path);
+        r.import->ImportSheet(path);
         QCOMPARE(int(Prompts().Messages.size()), 1);
         const TScriptedPrompt::Shown& shown = Prompts().Messages[0];
         QCOMPARE(shown.icon, TPrompt::Icon::Error);
         QVERIFY2(shown.text.contains(QDir::toNativeSeparators(path)), qPrintable(shown.text));
         QVERIFY(shown.text.startsWith(QStringLiteral("Не вдалося імпортувати оціночну відомість")));
-        QCOMPARE(m.lbPupils->count(), 3);
-        QCOMPARE(int(m.Pupils.size()), 3);
-        QCOMPARE(m.ActivePage(), m.tshMaket);
-        QCOMPARE(m.windowTitle(), title);
-        QVERIFY(!m.WaitPanel->isVisible());
+        QCOMPARE(int(r.session.Pupils.size()), 3);
+        QCOMPARE(r.session.Selected(), 0);
+        QCOMPARE(r.shell.Page, TShell::TPage::Maket);
+        QCOMPARE(r.session.ImportedSheetFile, Fixture("group.xlsx"));
+        QCOMPARE(MainCaption(r.session.BlankLayout.BlankFileName, r.session.ImportedSheetFile), title);
+        QVERIFY(!r.Wait().isVisible());
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
@@ -263,21 +342,21 @@ private slots:
     void formulaSheetsImportAlike()
     {
         QFETCH(QString, file);
-        TMainF& m = Main();
-        m.ImportSheet(Fixture(file));
+        TRig& r = Rig();
+        r.import->ImportSheet(Fixture(file));
         QVERIFY(Prompts().Messages.empty());
-        QCOMPARE(ListItems(m.lbPupils), QStringList({"Петренко Марія Іванівна", "Гончар Богдан Олегович",
-                                                     "Лисенко Оксана Петрівна", "Мороз Тарас Андрійович"}));
+        QCOMPARE(Names(r.session), QStringList({"Петренко Марія Іванівна", "Гончар Богдан Олегович",
+                                                "Лисенко Оксана Петрівна", "Мороз Тарас Андрійович"}));
         QStringList genders;
-        for (const TPupil& p : m.Pupils) {
+        for (const TPupil& p : r.session.Pupils) {
             genders << p.Gender;
         }
         QCOMPARE(genders, QStringList({"ж", "ч", "ж", "ч"}));
-        QCOMPARE(m.Pupils.front().Marks, QStringList({"10", "зв", "12"}));
-        QCOMPARE(m.Pupils.back().Marks, QStringList({"зарах.", "8", "9"}));
+        QCOMPARE(r.session.Pupils.front().Marks, QStringList({"10", "зв", "12"}));
+        QCOMPARE(r.session.Pupils.back().Marks, QStringList({"зарах.", "8", "9"}));
     }
 
-    // A sheet past the limits is refused by the window and by the command line alike.
+    // A sheet past the limits is refused by the import and by the command line alike.
     void sheetsPastTheLimitsAreRefused_data()
     {
         QTest::addColumn<QString>("file");
@@ -295,15 +374,15 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(QString, reason);
-        TMainF& m = Main();
-        m.ImportSheet(Fixture("group.xls"));
-        m.ImportSheet(Fixture(file));
+        TRig& r = Rig();
+        r.import->ImportSheet(Fixture("group.xls"));
+        r.import->ImportSheet(Fixture(file));
         QCOMPARE(int(Prompts().Messages.size()), 1);
         const QString text = Prompts().Messages[0].text;
         QVERIFY2(text.contains(reason) && text.contains(QDir::toNativeSeparators(Fixture(file))),
                  qPrintable(text));
-        QCOMPARE(m.lbPupils->count(), 3); // the previous list stays
-        QCOMPARE(m.ImportedSheetFile, Fixture("group.xls"));
+        QCOMPARE(int(r.session.Pupils.size()), 3); // the previous list stays
+        QCOMPARE(r.session.ImportedSheetFile, Fixture("group.xls"));
 
         const auto [code, err] = ExportPdf(Fixture(file));
         QCOMPARE(code, 1);
@@ -312,29 +391,29 @@ private slots:
 
     void importCommandAsksForTheFile()
     {
-        TMainF& m = Main();
-        QVERIFY(m.acImportFromExcel->isEnabled());
+        TRig& r = Rig();
+        QAction* command = r.shell.Actions->acImportFromExcel;
+        QVERIFY(command->isEnabled());
         Prompts().FileNames = {QString()}; // cancelled
-        m.acImportFromExcel->trigger();
-        QCOMPARE(m.lbPupils->count(), 0);
-        QCOMPARE(m.ActivePage(), m.tshData);
+        command->trigger();
+        QVERIFY(r.session.Pupils.empty());
+        QCOMPARE(r.shell.Page, TShell::TPage::Data);
         Prompts().FileNames = {Fixture("group.xls")};
-        m.acImportFromExcel->trigger();
-        QCOMPARE(m.lbPupils->count(), 3);
+        command->trigger();
+        QCOMPARE(int(r.session.Pupils.size()), 3);
+        QCOMPARE(r.shell.Page, TShell::TPage::Print);
     }
 
     void exampleSheetShipsBesideTheProgram()
     {
-        TMainF& m = Main();
-        const QString example =
-            QCoreApplication::applicationDirPath() + QStringLiteral("/../Приклад відомості.xls");
-        m.ImportSheet(example);
+        TRig& r = Rig();
+        r.import->ImportSheet(ExampleSheet());
         QVERIFY(Prompts().Messages.empty());
-        QCOMPARE(m.lbPupils->count(), 12);
-        QVERIFY(m.Subjects.contains(QStringLiteral("Фізика*і астрономія")));
+        QCOMPARE(int(r.session.Pupils.size()), 12);
+        QVERIFY(r.session.Subjects.contains(QStringLiteral("Фізика*і астрономія")));
         int female = 0;
         QSet<QString> marks;
-        for (const TPupil& p : m.Pupils) {
+        for (const TPupil& p : r.session.Pupils) {
             female += p.Gender.toLower() == QStringLiteral("ж");
             for (const QString& mark : p.Marks) {
                 marks.insert(mark);
@@ -342,31 +421,33 @@ private slots:
         }
         QVERIFY(female > 0 && female < 12);
         // Every mark the dictionary knows appears in the example.
-        for (const QString& entry : m.MarkWords) {
+        QVERIFY(!r.session.MarkWords.isEmpty());
+        for (const QString& entry : r.session.MarkWords) {
             QVERIFY2(marks.contains(entry.section('=', 0, 0)), qPrintable(entry));
         }
     }
 
     void templateOpensWithTheDesktop()
     {
-        TMainF& m = Main();
+        TRig& r = Rig();
+        QAction* command = r.shell.Actions->acOpenTemplate;
         // The program looks beside its executable: here the test's.
-        QVERIFY(m.acOpenTemplate->isEnabled());
-        m.acOpenTemplate->trigger();
+        QVERIFY(command->isEnabled());
+        command->trigger();
         QCOMPARE(int(Prompts().Messages.size()), 1);
         QCOMPARE(Prompts().Messages[0].text, QStringLiteral("Файл шаблону не знайдений!"));
         QVERIFY(Prompts().Opened.isEmpty());
 
-        const QString templatePath = ExeDir() + TMainF::TemplateFileName;
-        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + "/../" + TMainF::TemplateFileName,
+        const QString templatePath = ExeDir() + TImportController::TemplateFileName;
+        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + "/../" + TImportController::TemplateFileName,
                             templatePath));
         Prompts().Messages.clear();
-        m.acOpenTemplate->trigger();
+        command->trigger();
         QCOMPARE(Prompts().Opened, QList<QUrl>({QUrl::fromLocalFile(templatePath)}));
         QVERIFY(Prompts().Messages.empty());
 
         Prompts().OpenSucceeds = false;
-        m.acOpenTemplate->trigger();
+        command->trigger();
         Prompts().OpenSucceeds = true;
         QFile::remove(templatePath);
         QCOMPARE(int(Prompts().Messages.size()), 1);

@@ -1,8 +1,15 @@
-#include "ui/shell/MainF.h"
-#include "ui/preview/PreviewPanel.h"
 #include "core/base/AppFolders.h"
 #include "core/data/CommonSettings.h"
+#include "core/data/Session.h"
+#include "core/render/DrawState.h"
+#include "ui/base/Actions.h"
+#include "ui/data/SharedDataPanel.h"
+#include "ui/preview/PreviewController.h"
+#include "ui/preview/PreviewPanel.h"
+#include "ui/print/FontsMenu.h"
+#include "ui/shell/MainF.h"
 #include "support/ScriptedPrompt.h"
+#include "support/StandInShell.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -15,8 +22,8 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -50,6 +57,39 @@ void Type(QWidget* w, const QString& text)
     }
 }
 
+// The shared data without the window: a session, a stand-in for the window
+// (shown, so the panel really toggles), the panel and the fonts menu, started
+// and closed the way the window does it.
+struct TRig {
+    TSession session;
+    TStandInShell shell;
+    TSharedDataPanel* panel = new TSharedDataPanel(session, *shell.Actions, shell, shell.OverlayHost());
+    TFontsMenu* fonts = new TFontsMenu(session, *shell.Actions, shell, &shell.Frame);
+    // Only where a case looks at the preview.
+    TPreviewController* preview = nullptr;
+
+    // The preview filling the window under the panel, the echo wired as the window wires it.
+    void AddPreview()
+    {
+        preview = new TPreviewController(session, *shell.Actions, shell, shell.OverlayHost());
+        auto* layout = new QHBoxLayout(shell.OverlayHost());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(preview->Widget());
+        QObject::connect(panel, &TSharedDataPanel::schoolLineEdited, preview, &TPreviewController::EchoSchoolLine);
+        QObject::connect(panel, &TSharedDataPanel::schoolLinesRestored, preview,
+                         &TPreviewController::RestoreSchoolLines);
+        QCoreApplication::processEvents();
+        preview->FitZoom();
+        preview->RedrawPreview();
+    }
+    // What the window's focus watch does when a school line gets the focus.
+    void Focus(QLineEdit* field)
+    {
+        field->setFocus();
+        panel->edSchool1Enter(field);
+    }
+};
+
 } // namespace
 
 class TestSharedData : public QObject {
@@ -57,31 +97,39 @@ class TestSharedData : public QObject {
 private:
     std::unique_ptr<TPromptGuard> m_prompt;
     std::unique_ptr<TDataFolderGuard> m_folders;
-    std::unique_ptr<TMainF> m_main;
+    std::unique_ptr<TRig> m_rig;
 
-    TMainF& Main() { return *m_main; }
+    TRig& Rig() { return *m_rig; }
+    TSharedDataPanel& Panel() { return *m_rig->panel; }
     TScriptedPrompt& Prompts() { return **m_prompt; }
 
+    // As the window is shown: the settings read, then the school lines echoed.
     void Start()
     {
-        m_main = std::make_unique<TMainF>();
-        m_main->resize(1280, 800);
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        m_rig = std::make_unique<TRig>();
+        m_rig->shell.Frame.resize(1280, 800);
+        m_rig->shell.Frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_rig->shell.Frame));
+        Panel().LoadCommonSettings(false);
+        Panel().StartSchoolEcho();
+    }
+    // As the window is closed: the settings written.
+    void Stop()
+    {
+        Panel().SaveCommonSettings();
+        m_rig.reset();
     }
     void Restart()
     {
-        m_main.reset();
+        Stop();
         Start();
     }
     void OpenPanel()
     {
-        if (!Main().SharedDataPanel->isVisible()) {
-            Main().acSharedData->trigger();
+        if (!Panel().isVisible()) {
+            Rig().shell.Actions->acSharedData->trigger();
         }
-        QVERIFY(Main().SharedDataPanel->isVisible());
+        QVERIFY(Panel().isVisible());
     }
 
 private slots:
@@ -103,57 +151,62 @@ private slots:
 
     void cleanup()
     {
-        m_main.reset();
+        m_rig.reset();
         m_folders.reset();
         QCOMPARE(Prompts().Unanswered, 0);
     }
 
     void firstStartTakesTheDefaults()
     {
-        TMainF& m = Main();
+        TRig& r = Rig();
+        TSharedDataPanel& p = Panel();
         const QDate today = QDate::currentDate();
-        for (QDateEdit* d : {m.dtpBeginDate, m.dtpEndDate, m.dtpComissiaDate, m.dtpDate}) {
+        for (QDateEdit* d : {p.dtpBeginDate, p.dtpEndDate, p.dtpComissiaDate, p.dtpDate}) {
             QCOMPARE(d->date(), today);
             QCOMPARE(d->displayFormat(), QStringLiteral("dd.MM.yyyy"));
         }
-        QVERIFY(m.cbAutoCheckUpdate->isChecked());
-        QCOMPARE(*m.PrintFonts.Font(TPrintFonts::FIO), TFontFIO());
-        QCOMPARE(m.edSchool1->text(), QString());
-        QVERIFY(!m.SharedDataPanel->isVisible());
-        QVERIFY(!m.acSharedData->isChecked());
-        QCOMPARE(m.BlankLayout.Line(TLineId::TopGenderLine).X(), 16);
+        // What the fields show is what is drawn.
+        QCOMPARE(r.session.SharedData.BeginDate, today);
+        QCOMPARE(r.session.SharedData.IssueDate, today);
+        QVERIFY(r.session.AutoCheckUpdate);
+        QCOMPARE(*r.session.PrintFonts.Font(TPrintFonts::FIO), TFontFIO());
+        QCOMPARE(p.edSchool1->text(), QString());
+        QVERIFY(!p.isVisible());
+        QVERIFY(!r.shell.Actions->acSharedData->isChecked());
+        QCOMPARE(r.session.BlankLayout.Line(TLineId::TopGenderLine).X(), 16);
         QVERIFY(Prompts().Messages.empty());
     }
 
     void panelShowsItsFieldsInOrder()
     {
-        TMainF& m = Main();
+        TSharedDataPanel& p = Panel();
+        QAction* command = Rig().shell.Actions->acSharedData;
         OpenPanel();
-        QVERIFY(m.acSharedData->isChecked());
-        QCOMPARE(m.gbSchoolName->title(), QStringLiteral("Назва навчального закладу (навчався у чому?..)"));
-        QVERIFY(m.gbSchoolName->property("hint").toString().startsWith(
+        QVERIFY(command->isChecked());
+        QCOMPARE(p.gbSchoolName->title(), QStringLiteral("Назва навчального закладу (навчався у чому?..)"));
+        QVERIFY(p.gbSchoolName->property("hint").toString().startsWith(
             "Назва навчального закладу <b>в місцевому"));
-        QCOMPARE(m.btnOK->text(), QStringLiteral("OK"));
-        QCOMPARE(m.btnCancel->text(), QStringLiteral("Скасувати"));
+        QCOMPARE(p.btnOK->text(), QStringLiteral("OK"));
+        QCOMPARE(p.btnCancel->text(), QStringLiteral("Скасувати"));
         // Keyboard order: school, profession, qualification, chiefs, buttons, dates.
         QList<QWidget*> order;
-        QWidget* w = m.edSchool1;
+        QWidget* w = p.edSchool1;
         for (int i = 0; i < 14; ++i, w = w->nextInFocusChain()) {
             // The date pickers' own text fields are parts of the pickers.
-            while (w->focusPolicy() == Qt::NoFocus || !m.SharedDataPanel->isAncestorOf(w) || w->isHidden() ||
+            while (w->focusPolicy() == Qt::NoFocus || !p.isAncestorOf(w) || w->isHidden() ||
                    qobject_cast<QDateEdit*>(w->parentWidget())) {
                 w = w->nextInFocusChain();
             }
             order << w;
         }
         const QList<QWidget*> expected = {
-            m.edSchool1,       m.edSchool2,  m.edProfession1,   m.edProfession2, m.edProfession3,
-            m.mmQualification, m.edGolova,   m.edDirector,      m.btnOK,         m.btnCancel,
-            m.dtpBeginDate,    m.dtpEndDate, m.dtpComissiaDate, m.dtpDate};
+            p.edSchool1,       p.edSchool2,  p.edProfession1,   p.edProfession2, p.edProfession3,
+            p.mmQualification, p.edGolova,   p.edDirector,      p.btnOK,         p.btnCancel,
+            p.dtpBeginDate,    p.dtpEndDate, p.dtpComissiaDate, p.dtpDate};
         QCOMPARE(order, expected);
-        m.acSharedData->trigger();
-        QVERIFY(!m.SharedDataPanel->isVisible());
-        QVERIFY(!m.acSharedData->isChecked());
+        command->trigger();
+        QVERIFY(!p.isVisible());
+        QVERIFY(!command->isChecked());
     }
 
     void okChecksTheSchoolLines_data()
@@ -177,153 +230,185 @@ private slots:
         QFETCH(QString, first);
         QFETCH(QString, second);
         QFETCH(bool, accepted);
-        TMainF& m = Main();
+        TRig& r = Rig();
+        TSharedDataPanel& p = Panel();
         OpenPanel();
-        m.edSchool1->setText(first);
-        m.edSchool2->setText(second);
-        m.edProfession1->setText(QStringLiteral("Кухар"));
-        QTest::mouseClick(m.btnOK, Qt::LeftButton);
-        QCOMPARE(m.SharedDataPanel->isVisible(), !accepted);
+        p.edSchool1->setText(first);
+        p.edSchool2->setText(second);
+        p.edProfession1->setText(QStringLiteral("Кухар"));
+        QTest::mouseClick(p.btnOK, Qt::LeftButton);
+        QCOMPARE(p.isVisible(), !accepted);
         if (accepted) {
             QVERIFY(Prompts().Messages.empty());
-            QCOMPARE(m.SharedData.School1, first);
-            QCOMPARE(m.SharedData.School2, second);
-            QCOMPARE(m.SharedData.Profession1, QStringLiteral("Кухар"));
+            QCOMPARE(r.session.SharedData.School1, first);
+            QCOMPARE(r.session.SharedData.School2, second);
+            QCOMPARE(r.session.SharedData.Profession1, QStringLiteral("Кухар"));
             QVERIFY(QFile::exists(AppDataDir() + "common.dat"));
             QVERIFY(!QFile::exists(AppDataDir() + "common.ini"));
-            QVERIFY(!m.acSharedData->isChecked());
+            QVERIFY(!r.shell.Actions->acSharedData->isChecked());
         } else {
             QCOMPARE(int(Prompts().Messages.size()), 1);
             QCOMPARE(Prompts().Messages[0].text,
                      QStringLiteral(
                          "Два рядки назви навчального закладу НЕ повинні дублюватися!\nВони потрібні для "
                          "розділення назви на дві частини"));
-            QCOMPARE(m.SharedData.School1, QString());
-            QCOMPARE(m.SharedData.Profession1, QString());
+            QCOMPARE(r.session.SharedData.School1, QString());
+            QCOMPARE(r.session.SharedData.Profession1, QString());
             QVERIFY(!QFile::exists(AppDataDir() + "common.dat"));
         }
     }
 
     void everythingSurvivesARestart()
     {
-        TMainF& m = Main();
+        TRig& r = Rig();
+        TSharedDataPanel& p = Panel();
         OpenPanel();
-        m.edSchool1->setText(QStringLiteral("Державному навчальному закладі \"Ліцей"));
-        m.edSchool2->setText(QStringLiteral("ресторанного сервісу\""));
-        m.edProfession1->setText(QStringLiteral("Кухар;"));
-        m.edProfession2->setText(QStringLiteral("кондитер"));
-        m.mmQualification->setPlainText(QStringLiteral("кухар 4-го розряду\n\nкондитер 3-го розряду"));
-        m.edGolova->setText(QStringLiteral("О. Петренко"));
-        m.edDirector->setText(QStringLiteral("І. Коваль"));
-        m.dtpBeginDate->setDate(QDate(2022, 9, 1));
-        m.dtpEndDate->setDate(QDate(2025, 6, 28));
-        m.dtpComissiaDate->setDate(QDate(2025, 6, 20));
-        m.dtpDate->setDate(QDate(2025, 6, 30));
-        m.cbAutoCheckUpdate->setChecked(false);
-        m.PrintFonts.Font(TPrintFonts::School)->Size = 10;
-        QTest::mouseClick(m.btnOK, Qt::LeftButton);
+        p.edSchool1->setText(QStringLiteral("Державному навчальному закладі \"Ліцей"));
+        p.edSchool2->setText(QStringLiteral("ресторанного сервісу\""));
+        p.edProfession1->setText(QStringLiteral("Кухар;"));
+        p.edProfession2->setText(QStringLiteral("кондитер"));
+        p.mmQualification->setPlainText(QStringLiteral("кухар 4-го розряду\n\nкондитер 3-го розряду"));
+        p.edGolova->setText(QStringLiteral("О. Петренко"));
+        p.edDirector->setText(QStringLiteral("І. Коваль"));
+        p.dtpBeginDate->setDate(QDate(2022, 9, 1));
+        p.dtpEndDate->setDate(QDate(2025, 6, 28));
+        p.dtpComissiaDate->setDate(QDate(2025, 6, 20));
+        p.dtpDate->setDate(QDate(2025, 6, 30));
+        // The live fields are in the session before OK; the school line is not.
+        QCOMPARE(r.session.SharedData.Golova, QStringLiteral("О. Петренко"));
+        QCOMPARE(r.session.SharedData.EndDate, QDate(2025, 6, 28));
+        QCOMPARE(r.session.SharedData.School1, QString());
+        r.session.AutoCheckUpdate = false;
+        r.session.PrintFonts.Font(TPrintFonts::School)->Size = 10;
+        QTest::mouseClick(p.btnOK, Qt::LeftButton);
         Restart();
-        TMainF& n = Main();
-        QCOMPARE(n.edSchool1->text(), QStringLiteral("Державному навчальному закладі \"Ліцей"));
-        QCOMPARE(n.SharedData.School2, QStringLiteral("ресторанного сервісу\""));
-        QCOMPARE(n.edProfession1->text(), QStringLiteral("Кухар;"));
-        QCOMPARE(n.SharedData.Profession2, QStringLiteral("кондитер"));
-        QCOMPARE(n.mmQualification->toPlainText(),
-                 QStringLiteral("кухар 4-го розряду\nкондитер 3-го розряду"));
-        QCOMPARE(n.edGolova->text(), QStringLiteral("О. Петренко"));
-        QCOMPARE(n.edDirector->text(), QStringLiteral("І. Коваль"));
-        QCOMPARE(n.dtpBeginDate->date(), QDate(2022, 9, 1));
-        QCOMPARE(n.dtpEndDate->date(), QDate(2025, 6, 28));
-        QCOMPARE(n.dtpComissiaDate->date(), QDate(2025, 6, 20));
-        QCOMPARE(n.dtpDate->date(), QDate(2025, 6, 30));
-        QVERIFY(!n.cbAutoCheckUpdate->isChecked());
-        QCOMPARE(n.PrintFonts.Font(TPrintFonts::School)->Size, 10);
+        TRig& n = Rig();
+        TSharedDataPanel& q = Panel();
+        QCOMPARE(q.edSchool1->text(), QStringLiteral("Державному навчальному закладі \"Ліцей"));
+        QCOMPARE(n.session.SharedData.School2, QStringLiteral("ресторанного сервісу\""));
+        QCOMPARE(q.edProfession1->text(), QStringLiteral("Кухар;"));
+        QCOMPARE(n.session.SharedData.Profession2, QStringLiteral("кондитер"));
+        QCOMPARE(q.mmQualification->toPlainText(), QStringLiteral("кухар 4-го розряду\nкондитер 3-го розряду"));
+        QCOMPARE(q.edGolova->text(), QStringLiteral("О. Петренко"));
+        QCOMPARE(q.edDirector->text(), QStringLiteral("І. Коваль"));
+        QCOMPARE(q.dtpBeginDate->date(), QDate(2022, 9, 1));
+        QCOMPARE(q.dtpEndDate->date(), QDate(2025, 6, 28));
+        QCOMPARE(q.dtpComissiaDate->date(), QDate(2025, 6, 20));
+        QCOMPARE(q.dtpDate->date(), QDate(2025, 6, 30));
+        QCOMPARE(n.session.SharedData.IssueDate, QDate(2025, 6, 30));
+        QVERIFY(!n.session.AutoCheckUpdate);
+        QCOMPARE(n.session.PrintFonts.Font(TPrintFonts::School)->Size, 10);
+    }
+
+    // The window's update box shows what the settings say.
+    void windowShowsTheUpdateOption()
+    {
+        Rig().session.AutoCheckUpdate = false;
+        Stop();
+        TMainF m;
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        QVERIFY(!m.cbAutoCheckUpdate->isChecked());
+        m.cbAutoCheckUpdate->click();
+        QVERIFY(m.Session.AutoCheckUpdate);
     }
 
     void cancelKeepsLiveFieldsAndRestoresTheSchool()
     {
-        TMainF& m = Main();
+        Rig().AddPreview();
+        TRig& r = Rig();
+        TSharedDataPanel& p = Panel();
         OpenPanel();
-        m.edSchool1->setText(QStringLiteral("Першому рядку"));
-        m.edSchool2->setText(QStringLiteral("другому рядку"));
-        m.edProfession1->setText(QStringLiteral("Кухар"));
-        QTest::mouseClick(m.btnOK, Qt::LeftButton);
+        p.edSchool1->setText(QStringLiteral("Першому рядку"));
+        p.edSchool2->setText(QStringLiteral("другому рядку"));
+        p.edProfession1->setText(QStringLiteral("Кухар"));
+        QTest::mouseClick(p.btnOK, Qt::LeftButton);
 
         OpenPanel();
-        m.edSchool2->setFocus();
-        m.edSchool2->setText(QStringLiteral("щось інше"));
-        m.edDirector->setText(QStringLiteral("Новий Директор"));
-        m.edProfession1->setText(QStringLiteral("Офіціант"));
-        QTest::mouseClick(m.btnCancel, Qt::LeftButton);
-        QVERIFY(!m.SharedDataPanel->isVisible());
-        QCOMPARE(m.edSchool2->text(), QStringLiteral("другому рядку"));
+        r.Focus(p.edSchool2);
+        p.edSchool2->setText(QStringLiteral("щось інше"));
+        p.edDirector->setText(QStringLiteral("Новий Директор"));
+        p.edProfession1->setText(QStringLiteral("Офіціант"));
+        QTest::mouseClick(p.btnCancel, Qt::LeftButton);
+        QVERIFY(!p.isVisible());
+        QCOMPARE(p.edSchool2->text(), QStringLiteral("другому рядку"));
         // The school rows show the saved lines again, and nothing of what was typed: as a fresh
         // drawing would. (The live director is drawn at the next redraw, not by Cancel.)
-        const QImage afterCancel = m.PanelPreview->ImgPreview.copy();
-        m.RedrawSupplement();
-        const int row1 = m.DrawState.DevY(m.BlankLayout.Line(TLineId::School1Line).Y());
-        const int row2 = m.DrawState.DevY(m.BlankLayout.Line(TLineId::School2Line).Y());
-        const int directorRow = m.DrawState.DevY(m.BlankLayout.Line(TLineId::DirectorLine).Y());
-        for (const int r : ChangedRows(afterCancel, m.PanelPreview->ImgPreview)) {
-            QVERIFY2(r > directorRow - 30 && r <= directorRow, qPrintable(QString::number(r)));
+        TPreviewController& preview = *r.preview;
+        const QImage afterCancel = preview.PanelPreview->ImgPreview.copy();
+        preview.RedrawSupplement();
+        const TBlankLayout& layout = r.session.BlankLayout;
+        const int row1 = preview.DrawState.DevY(layout.Line(TLineId::School1Line).Y());
+        const int row2 = preview.DrawState.DevY(layout.Line(TLineId::School2Line).Y());
+        const int directorRow = preview.DrawState.DevY(layout.Line(TLineId::DirectorLine).Y());
+        const QList<int> changed = ChangedRows(afterCancel, preview.PanelPreview->ImgPreview);
+        QVERIFY(!changed.isEmpty()); // the director did wait for the redraw
+        for (const int row : changed) {
+            QVERIFY2(row > directorRow - 30 && row <= directorRow, qPrintable(QString::number(row)));
         }
         QVERIFY(row1 < directorRow - 30 && row2 < directorRow - 30);
-        QCOMPARE(m.SharedData.School2, QStringLiteral("другому рядку"));
+        QCOMPARE(r.session.SharedData.School2, QStringLiteral("другому рядку"));
         // The live field takes effect at once, the confirmed one only at the next OK.
-        QCOMPARE(m.CurrentSharedData().Director, QStringLiteral("Новий Директор"));
-        QCOMPARE(m.CurrentSharedData().Profession1, QStringLiteral("Кухар"));
-        QCOMPARE(m.edProfession1->text(), QStringLiteral("Офіціант"));
+        QCOMPARE(r.session.SharedData.Director, QStringLiteral("Новий Директор"));
+        QCOMPARE(r.session.SharedData.Profession1, QStringLiteral("Кухар"));
+        QCOMPARE(p.edProfession1->text(), QStringLiteral("Офіціант"));
 
         // Closing without OK stores the live director and the old profession.
         Restart();
-        QCOMPARE(Main().edDirector->text(), QStringLiteral("Новий Директор"));
-        QCOMPARE(Main().SharedData.Profession1, QStringLiteral("Кухар"));
+        QCOMPARE(Panel().edDirector->text(), QStringLiteral("Новий Директор"));
+        QCOMPARE(Rig().session.SharedData.Profession1, QStringLiteral("Кухар"));
 
         OpenPanel();
-        Main().edProfession1->setText(QStringLiteral("Офіціант"));
-        QTest::mouseClick(Main().btnOK, Qt::LeftButton);
-        QCOMPARE(Main().SharedData.Profession1, QStringLiteral("Офіціант"));
+        Panel().edProfession1->setText(QStringLiteral("Офіціант"));
+        QTest::mouseClick(Panel().btnOK, Qt::LeftButton);
+        QCOMPARE(Rig().session.SharedData.Profession1, QStringLiteral("Офіціант"));
     }
 
     void liveEchoRedrawsOnlyItsRow()
     {
-        TMainF& m = Main();
+        Rig().AddPreview();
+        TRig& r = Rig();
+        TSharedDataPanel& p = Panel();
+        TPreviewController& preview = *r.preview;
         OpenPanel();
-        m.edSchool1->setFocus();
-        const QImage before = m.PanelPreview->ImgPreview.copy();
-        Type(m.edSchool1, QStringLiteral("Ліцеї"));
-        const QImage after = m.PanelPreview->ImgPreview.copy();
+        r.Focus(p.edSchool1);
+        const QImage before = preview.PanelPreview->ImgPreview.copy();
+        QVERIFY(!before.isNull());
+        Type(p.edSchool1, QStringLiteral("Ліцеї"));
+        const QImage after = preview.PanelPreview->ImgPreview.copy();
         const QList<int> rows = ChangedRows(before, after);
         QVERIFY(!rows.isEmpty());
         // Every changed pixel row lies in the text cell that rests on School1Line.
-        const double y = m.BlankLayout.Line(TLineId::School1Line).Y();
-        const int bottom = qRound(y * m.DrawState.PxPerMmY);
+        const double y = r.session.BlankLayout.Line(TLineId::School1Line).Y();
+        const int bottom = qRound(y * preview.DrawState.PxPerMmY);
         const int cell = QFontMetrics(QFont(QStringLiteral("Times New Roman"))).height() * 4; // generous
-        for (const int r : rows) {
-            QVERIFY2(r < bottom + 1 && r > bottom - cell, qPrintable(QString("%1 vs %2").arg(r).arg(bottom)));
+        for (const int row : rows) {
+            QVERIFY2(row < bottom + 1 && row > bottom - cell,
+                     qPrintable(QString("%1 vs %2").arg(row).arg(bottom)));
         }
         // It looks exactly like the line drawn once in the school font over what was there.
         QImage expected = before.copy();
-        QPainter p(&expected);
-        p.setBrush(Qt::white);
-        SelectPrintFont(p, *m.PrintFonts.Font(TPrintFonts::School), m.DrawState);
-        m.DrawState.TextOutAtCenter(p, QStringLiteral("Ліцеї"), y);
-        p.end();
+        QPainter painter(&expected);
+        painter.setBrush(Qt::white);
+        SelectPrintFont(painter, *r.session.PrintFonts.Font(TPrintFonts::School), preview.DrawState);
+        preview.DrawState.TextOutAtCenter(painter, QStringLiteral("Ліцеї"), y);
+        painter.end();
         QCOMPARE(after, expected);
         // Typing more erases what was drawn before.
-        QTest::keyClick(m.edSchool1, Qt::Key_Backspace);
-        QTest::keyClick(m.edSchool1, Qt::Key_Backspace);
-        QTest::keyClick(m.edSchool1, Qt::Key_Backspace);
-        QTest::keyClick(m.edSchool1, Qt::Key_Backspace);
-        QTest::keyClick(m.edSchool1, Qt::Key_Backspace);
-        QCOMPARE(m.PanelPreview->ImgPreview, before);
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(p.edSchool1, Qt::Key_Backspace);
+        }
+        QCOMPARE(preview.PanelPreview->ImgPreview, before);
+        // Not confirmed: the session keeps the saved line.
+        QCOMPARE(r.session.SharedData.School1, QString());
     }
 
     void fontsMenuAndDialog()
     {
-        TMainF& m = Main();
+        TRig& r = Rig();
+        TFontsMenu& menu = *r.fonts;
         QStringList captions;
-        for (QAction* a : m.FontsMenu->actions()) {
+        for (QAction* a : menu.actions()) {
             captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
         }
         QCOMPARE(captions,
@@ -331,53 +416,53 @@ private slots:
                               "Назва навчального закладу...", "Професія...", "Предмети та оцінки...",
                               "Присвоєна кваліфікація...", "Прізвища начальників...", "-",
                               "Повернути всі шрифти за замовчуванням"}));
-        QVERIFY(m.acFonts->isEnabled());
+        QVERIFY(r.shell.Actions->acFonts->isEnabled());
 
         // Apply then Cancel keeps the applied font.
-        TDtkFont applied = *m.PrintFonts.Font(TPrintFonts::School);
+        TDtkFont applied = *r.session.PrintFonts.Font(TPrintFonts::School);
         applied.Name = QStringLiteral("Liberation Sans Narrow");
         applied.Color = Qt::darkRed;
         Prompts().FontAnswers.push_back({applied, std::nullopt});
-        m.FontsMenu->actions()[2]->trigger();
+        menu.actions()[2]->trigger();
         QCOMPARE(Prompts().FontDialogStarts.last(), TFontSchool());
-        QCOMPARE(*m.PrintFonts.Font(TPrintFonts::School), applied);
+        QCOMPARE(*r.session.PrintFonts.Font(TPrintFonts::School), applied);
 
         // OK takes the choice; the dialog starts from the group's font.
-        TDtkFont chosen = *m.PrintFonts.Font(TPrintFonts::FIO);
+        TDtkFont chosen = *r.session.PrintFonts.Font(TPrintFonts::FIO);
         chosen.Size = 15;
         Prompts().FontAnswers.push_back({std::nullopt, chosen});
-        m.FontMenuClick(TPrintFonts::FIO);
-        QCOMPARE(m.PrintFonts.Font(TPrintFonts::FIO)->Size, 15);
-        m.FontMenuClick(5); // no font: nothing, no dialog
+        menu.FontMenuClick(TPrintFonts::FIO);
+        QCOMPARE(r.session.PrintFonts.Font(TPrintFonts::FIO)->Size, 15);
+        menu.FontMenuClick(5); // no font: nothing, no dialog
         QCOMPARE(Prompts().FontDialogStarts.size(), 2);
 
         // Reset: No keeps, Yes restores every default.
         Prompts().Answers = {TPrompt::Answer::No};
-        m.FontsMenu->actions().last()->trigger();
+        menu.actions().last()->trigger();
         QCOMPARE(Prompts().Questions.last(),
                  QStringLiteral("Ви дійсно бажаєте повернути всі шрифти до налаштувань за замовчуванням?"));
-        QCOMPARE(m.PrintFonts.Font(TPrintFonts::FIO)->Size, 15);
+        QCOMPARE(r.session.PrintFonts.Font(TPrintFonts::FIO)->Size, 15);
         Prompts().Answers = {TPrompt::Answer::Yes};
-        m.FontMenuClick(-1);
-        QCOMPARE(*m.PrintFonts.Font(TPrintFonts::FIO), TFontFIO());
-        QCOMPARE(*m.PrintFonts.Font(TPrintFonts::School), TFontSchool());
+        menu.FontMenuClick(-1);
+        QCOMPARE(*r.session.PrintFonts.Font(TPrintFonts::FIO), TFontFIO());
+        QCOMPARE(*r.session.PrintFonts.Font(TPrintFonts::School), TFontSchool());
     }
 
     void colourLastsUntilExit()
     {
-        TMainF& m = Main();
-        TDtkFont red = *m.PrintFonts.Font(TPrintFonts::Chiefs);
+        TRig& r = Rig();
+        TDtkFont red = *r.session.PrintFonts.Font(TPrintFonts::Chiefs);
         red.Color = Qt::red;
         Prompts().FontAnswers.push_back({std::nullopt, red});
-        m.FontMenuClick(TPrintFonts::Chiefs);
-        QCOMPARE(m.PrintFonts.Font(TPrintFonts::Chiefs)->Color, QColor(Qt::red));
+        r.fonts->FontMenuClick(TPrintFonts::Chiefs);
+        QCOMPARE(r.session.PrintFonts.Font(TPrintFonts::Chiefs)->Color, QColor(Qt::red));
         Restart();
-        QCOMPARE(Main().PrintFonts.Font(TPrintFonts::Chiefs)->Color, QColor(Qt::black));
+        QCOMPARE(Rig().session.PrintFonts.Font(TPrintFonts::Chiefs)->Color, QColor(Qt::black));
     }
 
     void damagedSettingsFileIsKeptAside()
     {
-        m_main.reset();
+        Stop();
         QFile f(AppDataDir() + "common.dat");
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("rubbish");
@@ -386,7 +471,8 @@ private slots:
         QCOMPARE(int(Prompts().Messages.size()), 1);
         QCOMPARE(Prompts().Messages[0].icon, TPrompt::Icon::Warning);
         QVERIFY(QFile::exists(AppDataDir() + "common.dat.damaged"));
-        QCOMPARE(Main().dtpDate->date(), QDate::currentDate());
+        QCOMPARE(Panel().dtpDate->date(), QDate::currentDate());
+        QCOMPARE(Rig().session.SharedData.IssueDate, QDate::currentDate());
     }
 
     // The real font dialog, confirmed without a touch, changes nothing, even
@@ -401,8 +487,8 @@ private slots:
     void fontDialogConfirmedUnchanged()
     {
         QFETCH(int, tag);
-        TMainF& m = Main();
-        const TDtkFont before = *m.PrintFonts.Font(tag);
+        TRig& r = Rig();
+        const TDtkFont before = *r.session.PrintFonts.Font(tag);
         QCOMPARE(before.Name, QStringLiteral("Times New Roman"));
         std::unique_ptr<TPrompt> scripted = SetPrompt(std::make_unique<TDialogPrompt>());
         QFont started;
@@ -415,18 +501,18 @@ private slots:
             }
         });
         poll.start(10);
-        m.FontMenuClick(tag);
+        r.fonts->FontMenuClick(tag);
         SetPrompt(std::move(scripted));
         QCOMPARE(started.family(), QFontInfo(before.ToQFont()).family());
         QCOMPARE(started.pointSize(), before.Size);
         QCOMPARE(started.bold(), before.Bold);
         QCOMPARE(started.italic(), before.Italic);
-        QCOMPARE(*m.PrintFonts.Font(tag), before);
+        QCOMPARE(*r.session.PrintFonts.Font(tag), before);
     }
 
     void unreadableSettingsAreNeverOverwritten()
     {
-        m_main.reset();
+        Stop();
         const QString path = AppDataDir() + "common.dat";
         QFile::remove(path);
         QVERIFY(QDir().mkdir(path)); // cannot be read whatever the rights
@@ -434,8 +520,9 @@ private slots:
         QCOMPARE(int(Prompts().Messages.size()), 1);
         QVERIFY(Prompts().Messages[0].text.contains(QDir::toNativeSeparators(path)));
         QVERIFY(!Prompts().Messages[0].text.contains(QStringLiteral("пошкоджено")));
+        QVERIFY(!Rig().session.SettingsSafeToSave);
         // Closing would save the defaults over it; it says so instead.
-        m_main.reset();
+        Stop();
         QCOMPARE(int(Prompts().Messages.size()), 2);
         QCOMPARE(Prompts().Messages[1].icon, TPrompt::Icon::Warning);
         QVERIFY(QFileInfo(path).isDir());
@@ -444,7 +531,7 @@ private slots:
 
     void fileMovedAsideByTheCommandLineIsToldAtStart()
     {
-        m_main.reset();
+        Stop();
         QFile f(AppDataDir() + "common.dat");
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("rubbish");
@@ -461,40 +548,51 @@ private slots:
         QCOMPARE(int(Prompts().Messages.size()), 1); // once
     }
 
+    // The remembered layout file and its name in the title: the window's start and close.
     void rememberedLayoutIsLoaded()
     {
-        TMainF& m = Main();
+        Stop();
+        std::unique_ptr<TMainF> m;
+        const auto restart = [&m] {
+            m.reset(); // closing writes the settings
+            m = std::make_unique<TMainF>();
+            m->show();
+            return QTest::qWaitForWindowExposed(m.get());
+        };
+        QVERIFY(restart());
         const QString path = AppDataDir() + "мій макет.blf";
-        m.BlankLayout.Field("edSeriaX")->Text = "41";
-        QVERIFY(m.BlankLayout.SaveSettings(path));
-        m.BlankLayout.BlankFileName = path;
-        Restart();
-        QCOMPARE(Main().BlankLayout.BlankFileName, path);
-        QCOMPARE(Main().BlankLayout.Line(TLineId::SeriaLine).X(), 41);
-        QCOMPARE(Main().windowTitle(), QStringLiteral("Dudavavo 3.1 - Налаштування макету: \"мій макет\""));
+        m->Session.BlankLayout.Field("edSeriaX")->Text = "41";
+        QVERIFY(m->Session.BlankLayout.SaveSettings(path));
+        m->Session.BlankLayout.BlankFileName = path;
+        QVERIFY(restart());
+        QCOMPARE(m->Session.BlankLayout.BlankFileName, path);
+        QCOMPARE(m->Session.BlankLayout.Line(TLineId::SeriaLine).X(), 41);
+        QCOMPARE(m->windowTitle(), QStringLiteral("Dudavavo 3.1 - Налаштування макету: \"мій макет\""));
         // A remembered file that is gone: the initial layout, the name still shown.
         QFile::remove(path);
-        Restart();
-        QCOMPARE(Main().BlankLayout.Line(TLineId::SeriaLine).X(), 30);
-        QCOMPARE(Main().BlankLayout.Line(TLineId::TopGenderLine).X(), 16);
-        QCOMPARE(Main().windowTitle(), QStringLiteral("Dudavavo 3.1 - Налаштування макету: \"мій макет\""));
+        QVERIFY(restart());
+        QCOMPARE(m->Session.BlankLayout.Line(TLineId::SeriaLine).X(), 30);
+        QCOMPARE(m->Session.BlankLayout.Line(TLineId::TopGenderLine).X(), 16);
+        QCOMPARE(m->windowTitle(), QStringLiteral("Dudavavo 3.1 - Налаштування макету: \"мій макет\""));
     }
 
     void screenshot()
     {
-        TMainF& m = Main();
+        Rig().AddPreview();
+        TRig& r = Rig();
+        TSharedDataPanel& p = Panel();
         OpenPanel();
-        m.dtpBeginDate->setDate(QDate(2022, 9, 1));
-        m.dtpEndDate->setDate(QDate(2025, 6, 28));
-        m.edSchool1->setFocus();
-        Type(m.edSchool1, QStringLiteral("Державному навчальному закладі"));
-        m.edSchool2->setFocus();
-        Type(m.edSchool2, QStringLiteral("«Київський центр професійної освіти»"));
-        m.edProfession1->setText(QStringLiteral("Кухар; кондитер"));
-        m.mmQualification->setPlainText(QStringLiteral("кухар 4-го розряду\nкондитер 3-го розряду"));
-        m.edGolova->setText(QStringLiteral("О. Петренко"));
-        m.edDirector->setText(QStringLiteral("І. Коваль"));
-        QVERIFY(m.grab().save(OutputDir() + "/shared-data-panel.png"));
+        p.dtpBeginDate->setDate(QDate(2022, 9, 1));
+        p.dtpEndDate->setDate(QDate(2025, 6, 28));
+        r.Focus(p.edSchool1);
+        Type(p.edSchool1, QStringLiteral("Державному навчальному закладі"));
+        r.Focus(p.edSchool2);
+        Type(p.edSchool2, QStringLiteral("«Київський центр професійної освіти»"));
+        p.edProfession1->setText(QStringLiteral("Кухар; кондитер"));
+        p.mmQualification->setPlainText(QStringLiteral("кухар 4-го розряду\nкондитер 3-го розряду"));
+        p.edGolova->setText(QStringLiteral("О. Петренко"));
+        p.edDirector->setText(QStringLiteral("І. Коваль"));
+        QVERIFY(r.shell.Frame.grab().save(OutputDir() + "/shared-data-panel.png"));
     }
 };
 
