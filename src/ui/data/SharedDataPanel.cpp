@@ -202,12 +202,15 @@ void TSharedDataPanel::acSharedDataExecute()
         raise();
         return;
     }
-    // Hidden without OK: the school lines go back to what was saved. Putting them
-    // back into the fields draws nothing; they are drawn once after.
+    // Hidden without OK: the school lines go back to the confirmed ones. They are the
+    // session's, not the file's: a file that could not be written or read must not
+    // take back what the user confirmed. Putting them back into the fields draws
+    // nothing; they are drawn once after.
     {
         const QSignalBlocker quiet1(edSchool1);
         const QSignalBlocker quiet2(edSchool2);
-        LoadCommonSettings(true);
+        edSchool1->setText(m_session.SharedData.School1);
+        edSchool2->setText(m_session.SharedData.School2);
     }
     emit schoolLinesRestored();
 }
@@ -240,6 +243,15 @@ void TSharedDataPanel::btnOKClick()
     m_actions.acSharedData->setChecked(false);
 }
 
+bool TSharedDataPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // A school line got the focus: the echo erases from its text.
+    if (event->type() == QEvent::FocusIn && m_schoolEchoOn && (watched == edSchool1 || watched == edSchool2)) {
+        edSchool1Enter(static_cast<QLineEdit*>(watched));
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
 void TSharedDataPanel::StartSchoolEcho()
 {
     // Only now, so that filling the fields from the settings drew nothing.
@@ -248,6 +260,8 @@ void TSharedDataPanel::StartSchoolEcho()
                 [this, field] { RunCommand(m_shell.Window(), [this, field] { edSchoolChange(field); }); });
     }
     m_schoolEchoOn = true;
+    edSchool1->installEventFilter(this);
+    edSchool2->installEventFilter(this);
 }
 
 void TSharedDataPanel::edSchool1Enter(QLineEdit* field)

@@ -50,7 +50,9 @@ public:
     // A school line got the focus: the echo erases from its text.
     void edSchool1Enter(QLineEdit* field);
     void edSchoolChange(QLineEdit* field);
-    bool SchoolEchoOn() const { return m_schoolEchoOn; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     void schoolLineEdited(const QString& previous, const QString& text, double yMm);

@@ -511,12 +511,6 @@ bool TMainF::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         break;
-    case QEvent::FocusIn:
-        if (SharedDataPanel->SchoolEchoOn() &&
-            (watched == SharedDataPanel->edSchool1 || watched == SharedDataPanel->edSchool2)) {
-            SharedDataPanel->edSchool1Enter(static_cast<QLineEdit*>(watched));
-        }
-        break;
     case QEvent::KeyPress: {
         // Esc anywhere in the window clears the print switches while their panel is shown.
         auto* widget = qobject_cast<QWidget*>(watched);

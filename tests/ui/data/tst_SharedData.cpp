@@ -82,11 +82,11 @@ struct TRig {
         preview->FitZoom();
         preview->RedrawPreview();
     }
-    // What the window's focus watch does when a school line gets the focus.
+    // The panel itself sees a school line get the focus.
     void Focus(QLineEdit* field)
     {
         field->setFocus();
-        panel->edSchool1Enter(field);
+        QTRY_VERIFY(field->hasFocus());
     }
 };
 
@@ -110,6 +110,8 @@ private:
         m_rig->shell.Frame.resize(1280, 800);
         m_rig->shell.Frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&m_rig->shell.Frame));
+        QApplication::setActiveWindow(&m_rig->shell.Frame);
+        QVERIFY(QTest::qWaitForWindowActive(&m_rig->shell.Frame));
         Panel().LoadCommonSettings(false);
         Panel().StartSchoolEcho();
     }
@@ -508,6 +510,29 @@ private slots:
         QCOMPARE(started.bold(), before.Bold);
         QCOMPARE(started.italic(), before.Italic);
         QCOMPARE(*r.session.PrintFonts.Font(tag), before);
+    }
+
+    // A settings file that cannot be written must not take back confirmed lines on Cancel.
+    void cancelKeepsConfirmedLinesTheFileCouldNotKeep()
+    {
+        Stop();
+        const QString path = AppDataDir() + "common.dat";
+        QFile::remove(path);
+        QVERIFY(QDir().mkdir(path)); // cannot be read or replaced
+        Start();
+        Prompts().Messages.clear();
+        TSharedDataPanel& p = Panel();
+        OpenPanel();
+        p.edSchool1->setText(QStringLiteral("Ліцеї"));
+        QTest::mouseClick(p.btnOK, Qt::LeftButton);
+        QCOMPARE(int(Prompts().Messages.size()), 1); // not saved, and said so
+        OpenPanel();
+        QTest::mouseClick(p.btnCancel, Qt::LeftButton);
+        QCOMPARE(p.edSchool1->text(), QStringLiteral("Ліцеї"));
+        QCOMPARE(Rig().session.SharedData.School1, QStringLiteral("Ліцеї"));
+        Stop();
+        QVERIFY(QDir().rmdir(path));
+        Start();
     }
 
     void unreadableSettingsAreNeverOverwritten()
