@@ -1,10 +1,16 @@
-#include "ui/shell/MainF.h"
-#include "ui/preview/PreviewPanel.h"
+#include "core/base/AppInfo.h"
 #include "core/base/IniFile.h"
-#include "ui/layout/BlankSettingsF.h"
-#include "ui/preview/GuideLines.h"
 #include "core/base/TextUtils.h"
+#include "core/data/Session.h"
+#include "ui/base/Actions.h"
+#include "ui/base/Prompt.h"
+#include "ui/layout/BlankSettingsF.h"
+#include "ui/layout/LayoutController.h"
+#include "ui/preview/GuideLines.h"
+#include "ui/preview/PreviewController.h"
+#include "ui/shell/MainF.h"
 #include "support/ScriptedPrompt.h"
+#include "support/StandInShell.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractSpinBox>
@@ -21,27 +27,106 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace dudavavo;
 using namespace dudavavo::test;
+
+namespace {
+
+// The preview and the layout editing over one session, wired as the window
+// wires them: a finished move on the preview is recorded by the layout, and
+// the frame's title follows the layout file.
+struct TRig {
+    TSession session;
+    TStandInShell shell;
+    TPreviewController* preview = nullptr;
+    TLayoutController* layout = nullptr;
+
+    TRig()
+    {
+        QWidget* centre = shell.Frame.centralWidget();
+        auto* column = new QVBoxLayout(centre);
+        column->setContentsMargins(0, 0, 0, 0);
+        preview = new TPreviewController(session, *shell.Actions, shell, centre);
+        column->addWidget(preview->Widget());
+        layout = new TLayoutController(session, *shell.Actions, shell, &shell.Frame);
+        QObject::connect(preview, &TPreviewController::lineMoved, layout,
+                         [this](TImgLine* line, int oldX, double oldY) {
+                             RunCommand(&shell.Frame, [&] { layout->BlankModified(line, oldX, oldY); });
+                         });
+        QObject::connect(&session, &TSession::titleChanged, &shell.Frame, [this] {
+            shell.Frame.setWindowTitle(
+                MainCaption(session.BlankLayout.BlankFileName, session.ImportedSheetFile));
+        });
+        // What showing the window does.
+        layout->InitBlankLayout();
+    }
+    ~TRig()
+    {
+        // The controllers watch the session, which goes after the frame.
+        delete layout;
+        delete preview;
+    }
+
+    TActions& Actions() { return *shell.Actions; }
+    bool Modified() const { return session.History.Modified(); }
+};
+
+} // namespace
 
 class TestLayoutEditing : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<TPromptGuard> m_prompt;
     std::unique_ptr<TDataFolderGuard> m_folders;
+    std::unique_ptr<TRig> m_rig;
     std::unique_ptr<TMainF> m_main;
     QTemporaryDir m_dir;
 
-    TMainF& Main() { return *m_main; }
     TScriptedPrompt& Prompts() { return **m_prompt; }
-    TImgLine& Line(TLineId id) { return Main().BlankLayout.Line(id); }
+
+    TRig& Rig()
+    {
+        if (!m_rig) {
+            m_rig = std::make_unique<TRig>();
+        }
+        return *m_rig;
+    }
+    // The rig's frame shown and active, so the window's shortcuts reach the commands.
+    bool ShowRig()
+    {
+        TRig& r = Rig();
+        r.shell.Frame.show();
+        r.shell.Frame.activateWindow();
+        if (!QTest::qWaitForWindowActive(&r.shell.Frame)) {
+            return false;
+        }
+        QCoreApplication::processEvents();
+        return true;
+    }
+    // The whole window, for what only it has: the ribbon's label and closing.
+    bool ShowWindow()
+    {
+        m_rig.reset();
+        m_main = std::make_unique<TMainF>();
+        m_main->show();
+        if (!QTest::qWaitForWindowExposed(m_main.get())) {
+            return false;
+        }
+        QCoreApplication::processEvents();
+        return true;
+    }
+
+    TBlankLayout& Layout() { return m_main ? m_main->Session.BlankLayout : Rig().session.BlankLayout; }
+    TImgLine& Line(TLineId id) { return Layout().Line(id); }
+    TGuideLines& GuideLines() { return m_main ? *m_main->Preview->GuideLines : *Rig().preview->GuideLines; }
 
     // A nudge of the active line, as the arrow keys give it.
     void Nudge(TLineId id, int key)
     {
-        Main().GuideLines->SetActiveLine(&Line(id));
-        Main().GuideLines->KeyReleased(key, Qt::NoModifier);
+        GuideLines().SetActiveLine(&Line(id));
+        GuideLines().KeyReleased(key, Qt::NoModifier);
     }
     void Flush() { QCoreApplication::sendPostedEvents(); }
 
@@ -58,121 +143,144 @@ private slots:
         m_folders = std::make_unique<TDataFolderGuard>();
         Prompts().Messages.clear();
         Prompts().Questions.clear();
-        m_main = std::make_unique<TMainF>();
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-        QCoreApplication::processEvents();
     }
 
     void cleanup()
     {
         m_main.reset();
+        m_rig.reset();
         m_folders.reset();
         QCOMPARE(Prompts().Unanswered, 0);
     }
 
     void twoMovesThenUndoTwice()
     {
-        TMainF& m = Main();
-        QVERIFY(!m.acUndo->isEnabled());
+        QVERIFY(ShowRig());
+        TRig& r = Rig();
+        TActions& a = r.Actions();
+        QVERIFY(!a.acUndo->isEnabled());
         Nudge(TLineId::SeriaLine, Qt::Key_Down);
         Nudge(TLineId::SeriaLine, Qt::Key_Right);
         QCOMPARE(Line(TLineId::SeriaLine).Y(), 23.0);
         QCOMPARE(Line(TLineId::NumberLine).Y(), 23.0);
-        QVERIFY(m.LayoutModified());
-        QCOMPARE(m.ActivePage(), m.tshMaket);
-        QCOMPARE(m.StatusText(1), QStringLiteral("Зміни макету бланку не збережені !"));
-        QVERIFY(m.acUndo->isEnabled() && m.acSaveBlankSettings->isEnabled() &&
-                m.acRestoreDefaultBlank->isEnabled());
+        QVERIFY(r.Modified());
+        QVERIFY(r.layout->LayoutModified());
+        QCOMPARE(r.shell.ActivePage(), TShell::TPage::Maket);
+        QCOMPARE(r.shell.StatusText(1), QStringLiteral("Зміни макету бланку не збережені !"));
+        QVERIFY(a.acUndo->isEnabled() && a.acSaveBlankSettings->isEnabled() &&
+                a.acRestoreDefaultBlank->isEnabled());
         // The layout dialog's fields follow.
-        QCOMPARE(static_cast<QDoubleSpinBox*>(m.BlankSettingsF->FieldControl("edSeriaY"))->value(), 23.0);
+        QCOMPARE(static_cast<QDoubleSpinBox*>(r.layout->BlankSettingsF->FieldControl("edSeriaY"))->value(),
+                 23.0);
 
-        QTest::keyClick(&m, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(&r.shell.Frame, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(Line(TLineId::SeriaLine).X(), 30);
-        QVERIFY(m.LayoutModified());
-        m.acUndo->trigger();
+        QVERIFY(r.Modified());
+        a.acUndo->trigger();
         QCOMPARE(Line(TLineId::SeriaLine).Y(), 22.0);
         QCOMPARE(Line(TLineId::NumberLine).Y(), 22.0);
-        QVERIFY(!m.LayoutModified());
-        QCOMPARE(m.StatusText(1), QString());
-        QVERIFY(!m.acUndo->isEnabled() && !m.acRestoreDefaultBlank->isEnabled() &&
-                !m.acSaveBlankSettings->isEnabled());
+        QVERIFY(!r.Modified());
+        QCOMPARE(r.shell.StatusText(1), QString());
+        QVERIFY(!a.acUndo->isEnabled() && !a.acRestoreDefaultBlank->isEnabled() &&
+                !a.acSaveBlankSettings->isEnabled());
     }
 
     void moveSaveMoveUndo()
     {
-        TMainF& m = Main();
+        TRig& r = Rig();
         const QString file = m_dir.filePath("ours.blf");
         Nudge(TLineId::DayLine, Qt::Key_Up);
         Prompts().FileNames = {file}; // no file current: Save asks for one
-        m.acSaveBlankSettings->trigger();
-        QVERIFY(!m.LayoutModified());
-        QCOMPARE(m.BlankLayout.BlankFileName, file);
+        r.Actions().acSaveBlankSettings->trigger();
+        QVERIFY(!r.Modified());
+        QCOMPARE(r.session.BlankLayout.BlankFileName, file);
         IniFile ini;
         QVERIFY(ini.Load(file));
         QCOMPARE(ini.Sections().size(), 32);
         QCOMPARE(ini.ReadString("DayLine", "Y"), QStringLiteral("129"));
         Flush();
-        QCOMPARE(m.windowTitle(), QStringLiteral("Dudavavo 3.1 - Налаштування макету: \"ours\""));
+        QCOMPARE(r.shell.Frame.windowTitle(), QStringLiteral("Dudavavo 3.1 - Налаштування макету: \"ours\""));
 
         Nudge(TLineId::DayLine, Qt::Key_Up);
-        m.acUndo->trigger();
+        r.Actions().acUndo->trigger();
         QCOMPARE(Line(TLineId::DayLine).Y(), 129.0);
-        QVERIFY(m.LayoutModified()); // records remain
-        m.acUndo->trigger();
+        QVERIFY(r.Modified()); // records remain
+        r.Actions().acUndo->trigger();
         QCOMPARE(Line(TLineId::DayLine).Y(), 130.0);
-        QVERIFY(!m.LayoutModified());
-        // A click on the label saves too, now without asking.
+        QVERIFY(!r.Modified());
+    }
+
+    // The ribbon's label shows while the layout is modified; a click on it
+    // saves, without asking once the layout has a file.
+    void clickOnTheLabelSaves()
+    {
+        QVERIFY(ShowWindow());
+        TMainF& m = *m_main;
+        const QString file = m_dir.filePath("ours.blf");
+        QVERIFY(!m.lblModified->isVisibleTo(m.tshMaket));
         Nudge(TLineId::DayLine, Qt::Key_Up);
+        QVERIFY(m.lblModified->isVisibleTo(m.tshMaket));
+        Prompts().FileNames = {file};
+        m.Actions->acSaveBlankSettings->trigger();
+        QVERIFY(!m.Session.History.Modified());
+        QVERIFY(!m.lblModified->isVisibleTo(m.tshMaket));
+        m.Actions->acUndo->trigger();
+        QCOMPARE(Line(TLineId::DayLine).Y(), 130.0);
+
+        Nudge(TLineId::DayLine, Qt::Key_Up);
+        QVERIFY(m.lblModified->isVisibleTo(m.tshMaket));
         QTest::mouseClick(m.lblModified, Qt::LeftButton);
-        QVERIFY(!m.LayoutModified());
+        QVERIFY(!m.Session.History.Modified());
+        QVERIFY(!m.lblModified->isVisibleTo(m.tshMaket));
+        QVERIFY(Prompts().FileNames.empty());
+        IniFile ini;
         QVERIFY(ini.Load(file));
         QCOMPARE(ini.ReadString("DayLine", "Y"), QStringLiteral("129"));
     }
 
     void cancelledSaveKeepsTheMarks()
     {
-        TMainF& m = Main();
+        TRig& r = Rig();
         Nudge(TLineId::RegNumLine, Qt::Key_Left);
         Prompts().FileNames = {QString()};
-        m.acSaveBlankSettings->trigger();
-        QVERIFY(m.LayoutModified());
-        QVERIFY(m.BlankLayout.BlankFileName.isEmpty());
+        r.Actions().acSaveBlankSettings->trigger();
+        QVERIFY(r.Modified());
+        QVERIFY(r.session.BlankLayout.BlankFileName.isEmpty());
     }
 
     void restoreThenUndo()
     {
-        TMainF& m = Main();
+        TRig& r = Rig();
         Nudge(TLineId::GolovaLine, Qt::Key_Down);
-        m.acRestoreDefaultBlank->trigger();
+        r.Actions().acRestoreDefaultBlank->trigger();
         QCOMPARE(int(Prompts().Messages.size()), 1);
         QCOMPARE(Prompts().Messages[0].text,
                  QStringLiteral("Встановлені налаштування макету за замовчуванням"));
         QCOMPARE(Line(TLineId::GolovaLine).Y(), 103.0);
         QCOMPARE(Line(TLineId::TopGenderLine).X(), 15); // the file defaults
-        QVERIFY(!m.LayoutModified());
-        QVERIFY(m.acUndo->isEnabled());
-        m.acUndo->trigger();
+        QVERIFY(!r.Modified());
+        QVERIFY(r.Actions().acUndo->isEnabled());
+        r.Actions().acUndo->trigger();
         QCOMPARE(Line(TLineId::GolovaLine).Y(), 103.0); // back to where it was before the move
-        QVERIFY(!m.LayoutModified());
+        QVERIFY(!r.Modified());
     }
 
     void openWhileModifiedKeepsTheMarks()
     {
-        TMainF& m = Main();
+        TRig& r = Rig();
         const QString other = m_dir.filePath("other.blf");
         IniFile ini;
         ini.WriteInteger("SeriaLine", "X", 44);
         QVERIFY(ini.Save(other));
         Nudge(TLineId::Fio1Line, Qt::Key_Down);
         Prompts().FileNames = {other};
-        m.acOpenBlank->trigger();
+        r.Actions().acOpenBlank->trigger();
         Flush();
         QCOMPARE(Line(TLineId::SeriaLine).X(), 44);
-        QVERIFY(m.LayoutModified());
-        QVERIFY(m.acRestoreDefaultBlank->isEnabled());
-        QVERIFY(m.windowTitle().endsWith("\"other\""));
-        m.acSaveBlankSettings->trigger(); // writes the opened file
+        QVERIFY(r.Modified());
+        QVERIFY(r.Actions().acRestoreDefaultBlank->isEnabled());
+        QVERIFY(r.shell.Frame.windowTitle().endsWith("\"other\""));
+        r.Actions().acSaveBlankSettings->trigger(); // writes the opened file
         QVERIFY(ini.Load(other));
         QCOMPARE(ini.ReadInteger("SeriaLine", "X", 0), 44);
         QCOMPARE(ini.Sections().size(), 32);
@@ -193,7 +301,8 @@ private slots:
         QFETCH(int, answer);
         QFETCH(QString, saveTo);
         QFETCH(bool, closes);
-        TMainF& m = Main();
+        QVERIFY(ShowWindow());
+        TMainF& m = *m_main;
         QVERIFY(m.close()); // nothing modified: no question
         m.show();
         Nudge(TLineId::YearLine, Qt::Key_Right);
@@ -210,14 +319,14 @@ private slots:
 
     void dialogApplyOkCancel()
     {
-        TMainF& m = Main();
-        TBlankSettingsF& d = *m.BlankSettingsF;
+        TRig& r = Rig();
+        TBlankSettingsF& d = *r.layout->BlankSettingsF;
         const QString file = m_dir.filePath("dialog.blf");
         // Apply with no current file asks for a name; the file holds all 31 lines.
         Prompts().FileNames = {file};
         QVERIFY(d.btnApplyClick());
         Flush();
-        QCOMPARE(m.BlankLayout.BlankFileName, file);
+        QCOMPARE(r.session.BlankLayout.BlankFileName, file);
         QCOMPARE(d.windowTitle(), QStringLiteral("Налаштування макету бланка Додатку: \"dialog\""));
         IniFile ini;
         QVERIFY(ini.Load(file));
@@ -241,7 +350,7 @@ private slots:
         QCOMPARE(height->text(), QStringLiteral("15"));
         height->clear();
         d.btnApplyClick();
-        QCOMPARE(m.BlankLayout.PageHeight(), 148);
+        QCOMPARE(r.session.BlankLayout.PageHeight(), 148);
         // No minus sign in an X field.
         auto* x = static_cast<QSpinBox*>(d.FieldControl("edSeriaX"));
         x->setFocus();
@@ -259,8 +368,8 @@ private slots:
 
     void dialogRestoreAndOpen()
     {
-        TMainF& m = Main();
-        TBlankSettingsF& d = *m.BlankSettingsF;
+        TRig& r = Rig();
+        TBlankSettingsF& d = *r.layout->BlankSettingsF;
         const QString partial = m_dir.filePath("partial.blf");
         IniFile ini;
         ini.WriteInteger("GolovaLine", "X", 150);
@@ -277,7 +386,7 @@ private slots:
         QCOMPARE(Prompts().Messages.back().text,
                  QStringLiteral("Встановлені налаштування макету за замовчуванням"));
         QCOMPARE(Line(TLineId::GolovaLine).X(), 178);
-        QVERIFY(m.windowTitle().endsWith("\"За замовчуванням\""));
+        QVERIFY(r.shell.Frame.windowTitle().endsWith("\"За замовчуванням\""));
         QCOMPARE(d.result(), int(QDialog::Accepted));
     }
 
@@ -324,10 +433,10 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, typed);
         QFETCH(QString, saved);
-        m_main.reset();
+        m_rig.reset();
         TLocaleGuard locale(commaLocale ? CommaLocale() : PointLocale());
-        m_main = std::make_unique<TMainF>();
-        TBlankSettingsF& d = *Main().BlankSettingsF;
+        m_rig = std::make_unique<TRig>();
+        TBlankSettingsF& d = *Rig().layout->BlankSettingsF;
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         auto* box = static_cast<QAbstractSpinBox*>(d.FieldControl("edSeria" + key));
@@ -343,8 +452,7 @@ private slots:
         IniFile ini;
         QVERIFY(ini.Load(file));
         QCOMPARE(ini.ReadString("SeriaLine", key), saved);
-        m_main.reset(); // built under this locale; the next test builds its own
-        m_main = std::make_unique<TMainF>();
+        m_rig.reset(); // built under this locale; the next test builds its own
     }
 
     // Every save goes through the dialog's one-decimal fields; what nobody
@@ -360,8 +468,9 @@ private slots:
     void untouchedHundredthsSurviveEverySave()
     {
         QFETCH(QString, how);
-        TMainF& m = Main();
-        TBlankSettingsF& d = *m.BlankSettingsF;
+        QVERIFY(ShowRig()); // Ctrl+S reaches the command through the frame
+        TRig& r = Rig();
+        TBlankSettingsF& d = *r.layout->BlankSettingsF;
         const QString file = m_dir.filePath("hundredths.blf");
         IniFile ini;
         ini.WriteString("Fio1Line", "Y", "31,25");
@@ -375,7 +484,7 @@ private slots:
 
         if (how == "ctrl+s") {
             Nudge(TLineId::DayLine, Qt::Key_Up);
-            QTest::keyClick(&m, Qt::Key_S, Qt::ControlModifier);
+            QTest::keyClick(&r.shell.Frame, Qt::Key_S, Qt::ControlModifier);
         } else if (how == "apply" || how == "ok") {
             d.ReadFields();
             static_cast<QDoubleSpinBox*>(d.FieldControl("edDateY"))->setValue(129.0);
@@ -383,7 +492,7 @@ private slots:
         } else {
             Nudge(TLineId::DayLine, Qt::Key_Up);
             Prompts().Answers = {TPrompt::Answer::Yes};
-            QVERIFY(m.close());
+            QVERIFY(r.layout->FormCloseQuery()); // what closing the window asks
         }
         Flush();
         QVERIFY(ini.Load(file));
@@ -416,7 +525,7 @@ private slots:
         QFETCH(QString, saved);
         QFETCH(bool, existing);
         QTemporaryDir dir;
-        TBlankSettingsF& d = *Main().BlankSettingsF;
+        TBlankSettingsF& d = *Rig().layout->BlankSettingsF;
         if (existing) {
             IniFile old;
             old.WriteInteger("GolovaLine", "X", 1);
@@ -433,7 +542,7 @@ private slots:
         }
         Prompts().FileNames = {dir.filePath(typed)};
         QVERIFY(d.btnSaveClick());
-        QCOMPARE(Main().BlankLayout.BlankFileName, dir.filePath(saved));
+        QCOMPARE(Rig().session.BlankLayout.BlankFileName, dir.filePath(saved));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{saved});
         IniFile back;
         QVERIFY(back.Load(dir.filePath(saved)));
@@ -442,25 +551,25 @@ private slots:
 
     void openingANonLayoutSaysSoAndKeepsTheLayout()
     {
-        TMainF& m = Main();
+        TRig& r = Rig();
         Nudge(TLineId::DayLine, Qt::Key_Up);
         const QString bad = m_dir.filePath("empty.blf");
         QFile f(bad);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
         Prompts().FileNames = {bad};
-        m.acOpenBlank->trigger();
+        r.Actions().acOpenBlank->trigger();
         QCOMPARE(Prompts().Messages.size(), size_t(1));
         QVERIFY(Prompts().Messages.back().text.contains("empty.blf"));
         QCOMPARE(Line(TLineId::DayLine).Y(), 129.0);
-        QVERIFY(m.BlankLayout.BlankFileName != bad);
+        QVERIFY(r.session.BlankLayout.BlankFileName != bad);
     }
 
     // On a 1366 x 768 screen with a desktop panel every field and button of the
     // layout dialog is on screen without scrolling.
     void dialogFitsASchoolScreen()
     {
-        TBlankSettingsF& d = *Main().BlankSettingsF;
+        TBlankSettingsF& d = *Rig().layout->BlankSettingsF;
         constexpr int Panel = 40, TitleBar = 32;
         const QSize screen(1366, 768 - Panel - TitleBar);
         d.ReadFields();
@@ -471,7 +580,7 @@ private slots:
         QVERIFY2(d.width() <= screen.width() && d.height() <= screen.height(),
                  qPrintable(QStringLiteral("%1 x %2").arg(d.width()).arg(d.height())));
         QList<QWidget*> controls;
-        for (TLayoutField& f : Main().BlankLayout.Fields()) {
+        for (TLayoutField& f : Rig().session.BlankLayout.Fields()) {
             controls << d.FieldControl(f.Name);
         }
         controls << d.btnOK << d.btnCancel << d.btnApply << d.btnSave << d.btnOpen << d.btnRestoreDefaults;
@@ -493,7 +602,7 @@ private slots:
 
     void dialogScreenshot()
     {
-        TBlankSettingsF& d = *Main().BlankSettingsF;
+        TBlankSettingsF& d = *Rig().layout->BlankSettingsF;
         d.ReadFields();
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));

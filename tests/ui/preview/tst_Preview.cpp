@@ -1,18 +1,28 @@
-#include "ui/shell/MainF.h"
-#include "ui/preview/PreviewPanel.h"
+#include "core/base/TextUtils.h"
+#include "core/layout/ImgLine.h"
+#include "core/data/Session.h"
+#include "ui/base/Actions.h"
+#include "ui/base/Prompt.h"
+#include "ui/base/WaitPanel.h"
+#include "ui/layout/LayoutController.h"
 #include "ui/preview/GuideLines.h"
 #include "ui/preview/ImgLineView.h"
-#include "core/base/TextUtils.h"
+#include "ui/preview/PreviewController.h"
+#include "ui/preview/PreviewPanel.h"
+#include "ui/shell/MainF.h"
 #include "support/ScriptedPrompt.h"
+#include "support/StandInShell.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 using namespace dudavavo;
@@ -37,6 +47,81 @@ void Wheel(QWidget* w, int delta, Qt::KeyboardModifiers mods = Qt::ControlModifi
     QApplication::sendEvent(w, &e);
 }
 
+// The window hands every key released in it to the preview, once, at the
+// widget with the focus; the rig's frame does the same.
+class TKeyRelay : public QObject {
+public:
+    TKeyRelay(QWidget& window, TPreviewController& preview)
+        : m_window(window)
+        , m_preview(preview)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyRelease) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            QWidget* focus = QApplication::focusWidget();
+            if (widget && widget->window() == &m_window &&
+                (widget == focus || (!focus && widget == &m_window))) {
+                m_preview.KeyReleased(static_cast<QKeyEvent*>(event));
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget& m_window;
+    TPreviewController& m_preview;
+};
+
+// The preview in a plain frame over its own session, with the layout editing
+// wired to it as the window wires it (a finished move is applied, so the
+// partners of a moved line follow).
+struct TRig {
+    TSession session;
+    TStandInShell shell;
+    TPreviewController* preview = nullptr;
+    TLayoutController* layout = nullptr;
+    std::unique_ptr<TKeyRelay> keys;
+
+    TRig()
+    {
+        QWidget* centre = shell.Frame.centralWidget();
+        auto* column = new QVBoxLayout(centre);
+        column->setContentsMargins(0, 0, 0, 0);
+        preview = new TPreviewController(session, *shell.Actions, shell, centre);
+        column->addWidget(preview->Widget());
+        layout = new TLayoutController(session, *shell.Actions, shell, &shell.Frame);
+        QObject::connect(preview, &TPreviewController::lineMoved, layout,
+                         [this](TImgLine* line, int oldX, double oldY) {
+                             RunCommand(&shell.Frame, [&] { layout->BlankModified(line, oldX, oldY); });
+                         });
+        keys = std::make_unique<TKeyRelay>(shell.Frame, *preview);
+        layout->InitBlankLayout();
+    }
+    ~TRig()
+    {
+        keys.reset();
+        delete layout;
+        delete preview;
+    }
+
+    TActions& Actions() { return *shell.Actions; }
+    TPreviewPanel* Panel() { return preview->PanelPreview; }
+    TDrawState& DrawState() { return preview->DrawState; }
+    // What the window does once its surface has settled after showing or resizing.
+    void Fit()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        preview->FitZoom();
+        preview->RedrawPreview();
+    }
+};
+
 } // namespace
 
 class TestPreview : public QObject {
@@ -44,11 +129,46 @@ class TestPreview : public QObject {
 private:
     std::unique_ptr<TPromptGuard> m_prompt;
     std::unique_ptr<TDataFolderGuard> m_folders;
+    std::unique_ptr<TRig> m_rig;
     std::unique_ptr<TMainF> m_main;
 
-    TMainF& Main() { return *m_main; }
-    TImgLine& Line(TLineId id) { return Main().BlankLayout.Line(id); }
-    TImgLineView* View(TLineId id) { return Main().GuideLines->ViewOf(&Line(id)); }
+    // The rig's frame shown, active and fitted.
+    bool ShowRig()
+    {
+        m_rig = std::make_unique<TRig>();
+        QMainWindow& frame = m_rig->shell.Frame;
+        frame.resize(1280, 800);
+        frame.show();
+        frame.activateWindow();
+        if (!QTest::qWaitForWindowActive(&frame)) {
+            return false;
+        }
+        m_rig->Fit();
+        return true;
+    }
+    // The whole window, for what goes through it: the wheel over any of its
+    // controls, keys from any control, repaints, its status bar.
+    bool ShowWindow()
+    {
+        m_main = std::make_unique<TMainF>();
+        m_main->resize(1280, 800);
+        m_main->show();
+        if (!QTest::qWaitForWindowExposed(m_main.get())) {
+            return false;
+        }
+        m_main->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_main.get())) {
+            return false;
+        }
+        Settle();
+        return true;
+    }
+
+    TRig& Rig() { return *m_rig; }
+    TBlankLayout& Layout() { return m_main ? m_main->Session.BlankLayout : m_rig->session.BlankLayout; }
+    TImgLine& Line(TLineId id) { return Layout().Line(id); }
+    TGuideLines* GuideLines() { return m_main ? m_main->Preview->GuideLines : m_rig->preview->GuideLines; }
+    TImgLineView* View(TLineId id) { return GuideLines()->ViewOf(&Line(id)); }
 
     // Waits for the fit that follows showing or resizing the window.
     void Settle()
@@ -62,22 +182,17 @@ private slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         QLocale::setDefault(PointLocale());
+        // By the name the signals use, so the spies can record the moved line.
+        qRegisterMetaType<TImgLine*>("TImgLine*");
         m_prompt = std::make_unique<TPromptGuard>();
         m_folders = std::make_unique<TDataFolderGuard>();
     }
 
-    void init()
+    void cleanup()
     {
-        m_main = std::make_unique<TMainF>();
-        m_main->resize(1280, 800);
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-        m_main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
-        Settle();
+        m_main.reset();
+        m_rig.reset();
     }
-
-    void cleanup() { m_main.reset(); }
 
     void fitsTheWindow_data()
     {
@@ -90,12 +205,13 @@ private slots:
     {
         QFETCH(QSize, window);
         QFETCH(bool, byWidth);
-        TMainF& m = Main();
-        m.resize(window);
-        Settle();
-        const QSize box = m.PreviewScroll->contentsRect().size();
-        const QSize panel = m.PanelPreview->size();
-        QCOMPARE(m.PanelPreview->pos(), QPoint(1, 1));
+        QVERIFY(ShowRig());
+        TRig& r = Rig();
+        r.shell.Frame.resize(window);
+        r.Fit();
+        const QSize box = r.preview->PreviewScroll->contentsRect().size();
+        const QSize panel = r.Panel()->size();
+        QCOMPARE(r.Panel()->pos(), QPoint(1, 1));
         const double ratio = 210.0 / 148.0;
         if (byWidth) {
             QVERIFY2(qAbs(panel.width() - (box.width() - 12)) <= 1,
@@ -108,91 +224,97 @@ private slots:
         }
         // The whole page fits: no scroll bar is needed.
         QVERIFY(panel.width() + 2 <= box.width() && panel.height() + 2 <= box.height());
-        QCOMPARE(m.PanelPreview->ImgBlank.size(), panel);
-        QCOMPARE(m.PanelPreview->ImgPreview.size(), panel);
-        QCOMPARE(m.StatusText(3), QStringLiteral("Масштаб %1%").arg(qRound(m.DrawState.Zoom * 100)));
+        QCOMPARE(r.Panel()->ImgBlank.size(), panel);
+        QCOMPARE(r.Panel()->ImgPreview.size(), panel);
+        QCOMPARE(r.shell.StatusText(3), QStringLiteral("Масштаб %1%").arg(qRound(r.DrawState().Zoom * 100)));
     }
 
     void wheelZoom()
     {
-        TMainF& m = Main();
-        QWidget* viewport = m.PreviewScroll->viewport();
-        m.DrawState.Zoom = 1.5f;
-        m.ApplyZoom();
+        QVERIFY(ShowWindow());
+        TMainF& m = *m_main;
+        TPreviewController& p = *m.Preview;
+        QWidget* viewport = p.PreviewScroll->viewport();
+        p.DrawState.Zoom = 1.5f;
+        p.ApplyZoom();
         for (int i = 0; i < 3; ++i) {
             Wheel(viewport, -120);
         }
-        QVERIFY2(qAbs(m.DrawState.Zoom - 1.47f) < 1e-4f, qPrintable(QString::number(m.DrawState.Zoom)));
+        QVERIFY2(qAbs(p.DrawState.Zoom - 1.47f) < 1e-4f, qPrintable(QString::number(p.DrawState.Zoom)));
         QCOMPARE(m.StatusText(3), QStringLiteral("Масштаб 147%"));
-        QCOMPARE(m.PanelPreview->width(), RoundHalfEven(210 * double(m.DrawState.PxPerMmX)));
-        QCOMPARE(m.PanelPreview->ImgBlank.size(), m.PanelPreview->size());
+        QCOMPARE(p.PanelPreview->width(), RoundHalfEven(210 * double(p.DrawState.PxPerMmX)));
+        QCOMPARE(p.PanelPreview->ImgBlank.size(), p.PanelPreview->size());
 
         // Without Ctrl the wheel scrolls and does not zoom.
         Wheel(viewport, -120, Qt::NoModifier);
-        QVERIFY(qAbs(m.DrawState.Zoom - 1.47f) < 1e-4f);
+        QVERIFY(qAbs(p.DrawState.Zoom - 1.47f) < 1e-4f);
 
         // Over any part of the window, not only the preview.
         Wheel(m.lbPupils->viewport(), 120);
-        QVERIFY(qAbs(m.DrawState.Zoom - 1.48f) < 1e-4f);
+        QVERIFY(qAbs(p.DrawState.Zoom - 1.48f) < 1e-4f);
 
         // Finer wheels add up to whole notches.
         Wheel(viewport, 60);
-        QVERIFY(qAbs(m.DrawState.Zoom - 1.48f) < 1e-4f);
+        QVERIFY(qAbs(p.DrawState.Zoom - 1.48f) < 1e-4f);
         Wheel(viewport, 60);
-        QVERIFY(qAbs(m.DrawState.Zoom - 1.49f) < 1e-4f);
+        QVERIFY(qAbs(p.DrawState.Zoom - 1.49f) < 1e-4f);
     }
 
     void zoomBounds()
     {
-        TMainF& m = Main();
-        m.DrawState.Zoom = 0.03f;
-        m.ApplyZoom();
-        m.ZoomByWheel(-1);
-        QCOMPARE(m.DrawState.Zoom, 0.03f);
-        m.ZoomByWheel(1);
-        QCOMPARE(m.DrawState.Zoom, 0.03f + 0.01f);
-        m.ZoomByWheel(-1);
-        QVERIFY(m.DrawState.Zoom < 0.031f);
-        m.DrawState.Zoom = 0.0305f;
-        m.ZoomByWheel(-1);
-        QVERIFY(qAbs(m.DrawState.Zoom - 0.0205f) < 1e-5f);
-        m.ZoomByWheel(-1);
-        QVERIFY(qAbs(m.DrawState.Zoom - 0.0205f) < 1e-5f);
+        QVERIFY(ShowRig());
+        TPreviewController& p = *Rig().preview;
+        p.DrawState.Zoom = 0.03f;
+        p.ApplyZoom();
+        p.ZoomByWheel(-1);
+        QCOMPARE(p.DrawState.Zoom, 0.03f);
+        p.ZoomByWheel(1);
+        QCOMPARE(p.DrawState.Zoom, 0.03f + 0.01f);
+        p.ZoomByWheel(-1);
+        QVERIFY(p.DrawState.Zoom < 0.031f);
+        p.DrawState.Zoom = 0.0305f;
+        p.ZoomByWheel(-1);
+        QVERIFY(qAbs(p.DrawState.Zoom - 0.0205f) < 1e-5f);
+        p.ZoomByWheel(-1);
+        QVERIFY(qAbs(p.DrawState.Zoom - 0.0205f) < 1e-5f);
 
         // Far above any fitted zoom, a notch up stops growing the preview layers.
-        m.DrawState.Zoom = TMainF::MaxZoom - 0.005f;
-        m.ZoomByWheel(1);
-        QCOMPARE(m.DrawState.Zoom, TMainF::MaxZoom - 0.005f);
+        p.DrawState.Zoom = TPreviewController::MaxZoom - 0.005f;
+        p.ZoomByWheel(1);
+        QCOMPARE(p.DrawState.Zoom, TPreviewController::MaxZoom - 0.005f);
     }
 
     void wheelZoomLastsUntilResize()
     {
-        TMainF& m = Main();
-        const float fitted = m.DrawState.Zoom;
-        m.ZoomByWheel(5);
-        const float zoomed = m.DrawState.Zoom;
+        QVERIFY(ShowWindow());
+        TMainF& m = *m_main;
+        TPreviewController& p = *m.Preview;
+        const float fitted = p.DrawState.Zoom;
+        p.ZoomByWheel(5);
+        const float zoomed = p.DrawState.Zoom;
         QVERIFY(zoomed > fitted);
         // Repaints that do not change the window's size leave the zoom alone.
         m.update();
-        m.PanelPreview->update();
+        p.PanelPreview->update();
         m.lbPupils->viewport()->update();
-        m.ShowWait(true, "x");
-        m.ShowWait(false);
+        m.WaitPanel->ShowWait(true, "x");
+        m.WaitPanel->ShowWait(false);
         QTest::qWait(20);
-        QCOMPARE(m.DrawState.Zoom, zoomed);
+        QCOMPARE(p.DrawState.Zoom, zoomed);
         m.resize(m.width() - 40, m.height());
         Settle();
-        QVERIFY(m.DrawState.Zoom != zoomed);
+        QVERIFY(p.DrawState.Zoom != zoomed);
     }
 
     void guideLinesSitOnTheirLines()
     {
-        TMainF& m = Main();
-        QCOMPARE(int(m.GuideLines->ImgLines().size()), 31);
-        const float s = m.DrawState.PxPerMmX;
-        for (TImgLineView* v : m.GuideLines->ImgLines()) {
+        QVERIFY(ShowRig());
+        TRig& r = Rig();
+        QCOMPARE(int(GuideLines()->ImgLines().size()), 31);
+        const float s = r.DrawState().PxPerMmX;
+        for (TImgLineView* v : GuideLines()->ImgLines()) {
             const TImgLine& l = v->Line();
-            QCOMPARE(v->parentWidget(), m.PanelPreview);
+            QCOMPARE(v->parentWidget(), r.Panel());
             QVERIFY(v->isVisible());
             QCOMPARE(v->geometry(),
                      QRect(RoundHalfEven(l.X() * double(s)), RoundHalfEven(l.Y() * double(s)) - 4,
@@ -208,40 +330,41 @@ private slots:
                      "утримуйте <b>Ctrl</b> разом зі стрілками."));
 
         // After a zoom change every line is at the same paper position.
-        m.ZoomByWheel(-20);
+        r.preview->ZoomByWheel(-20);
         QCOMPARE(Line(TLineId::SeriaLine).X(), 30);
         QCOMPARE(Line(TLineId::SeriaLine).Y(), 22.0);
-        const float s2 = m.DrawState.PxPerMmY;
+        const float s2 = r.DrawState().PxPerMmY;
         QCOMPARE(View(TLineId::SeriaLine)->y(), RoundHalfEven(22 * double(s2)) - 4);
     }
 
     void dragMovesOnlyTheLineUntilRelease()
     {
-        TMainF& m = Main();
+        QVERIFY(ShowRig());
+        TRig& r = Rig();
         TImgLineView* seria = View(TLineId::SeriaLine);
-        QSignalSpy modified(m.GuideLines, &TGuideLines::lineModified);
-        const int px = RoundHalfEven(3 * double(m.DrawState.PxPerMmY));
+        QSignalSpy modified(GuideLines(), &TGuideLines::lineModified);
+        const int px = RoundHalfEven(3 * double(r.DrawState().PxPerMmY));
         SendMouse(seria, QEvent::MouseButtonPress, QPoint(5, 4));
-        QCOMPARE(m.GuideLines->ActiveLine(), &Line(TLineId::SeriaLine));
+        QCOMPARE(GuideLines()->ActiveLine(), &Line(TLineId::SeriaLine));
         QVERIFY(seria->IsBlack());
         SendMouse(seria, QEvent::MouseMove, QPoint(5, 4 + px));
         QCOMPARE(Line(TLineId::SeriaLine).Y(), 25.0);
         QCOMPARE(Line(TLineId::SeriaLine).X(), 30);
         QCOMPARE(Line(TLineId::NumberLine).Y(), 22.0); // partners wait for the release
         QCOMPARE(modified.count(), 0);
-        QCOMPARE(m.StatusText(2), QStringLiteral("Активна линія - зліва: 30 мм; зверху: 25.0 мм"));
+        QCOMPARE(r.shell.StatusText(2), QStringLiteral("Активна линія - зліва: 30 мм; зверху: 25.0 мм"));
         SendMouse(seria, QEvent::MouseButtonRelease, QPoint(5, 4 + px));
         QCOMPARE(modified.count(), 1);
         QCOMPARE(Line(TLineId::NumberLine).Y(), 25.0);
-        QCOMPARE(m.BlankLayout.Field("edSeriaY")->Text, QStringLiteral("25"));
-        QCOMPARE(m.GuideLines->GrabPos.Y, 22.0);
+        QCOMPARE(r.session.BlankLayout.Field("edSeriaY")->Text, QStringLiteral("25"));
+        QCOMPARE(GuideLines()->GrabPos.Y, 22.0);
     }
 
     void linkedLineMovesOnlyInItsFreeDirection()
     {
-        TMainF& m = Main();
+        QVERIFY(ShowRig());
         TImgLineView* number = View(TLineId::NumberLine);
-        const int px = RoundHalfEven(4 * double(m.DrawState.PxPerMmX));
+        const int px = RoundHalfEven(4 * double(Rig().DrawState().PxPerMmX));
         SendMouse(number, QEvent::MouseButtonPress, QPoint(20, 4));
         SendMouse(number, QEvent::MouseMove, QPoint(20 + px, 4 + 30));
         QCOMPARE(Line(TLineId::NumberLine).X(), 49);
@@ -253,11 +376,12 @@ private slots:
 
     void fractionalYSnapsWhenDraggedSideways()
     {
-        TMainF& m = Main();
-        m.BlankLayout.Field("edSeriaY")->Text = "22.4";
-        m.BlankLayout.ApplySettings();
+        QVERIFY(ShowRig());
+        TRig& r = Rig();
+        r.session.BlankLayout.Field("edSeriaY")->Text = "22.4";
+        r.session.BlankLayout.ApplySettings();
         TImgLineView* seria = View(TLineId::SeriaLine);
-        const int px = RoundHalfEven(2 * double(m.DrawState.PxPerMmX));
+        const int px = RoundHalfEven(2 * double(r.DrawState().PxPerMmX));
         SendMouse(seria, QEvent::MouseButtonPress, QPoint(5, 4));
         SendMouse(seria, QEvent::MouseMove, QPoint(5 + px, 4));
         SendMouse(seria, QEvent::MouseButtonRelease, QPoint(5 + px, 4));
@@ -267,8 +391,8 @@ private slots:
 
     void pressWithoutMovementChangesNothing()
     {
-        TMainF& m = Main();
-        QSignalSpy modified(m.GuideLines, &TGuideLines::lineModified);
+        QVERIFY(ShowRig());
+        QSignalSpy modified(GuideLines(), &TGuideLines::lineModified);
         TImgLineView* fio1 = View(TLineId::Fio1Line);
         SendMouse(fio1, QEvent::MouseButtonPress, QPoint(50, 4));
         SendMouse(fio1, QEvent::MouseMove, QPoint(50, 4));
@@ -279,7 +403,7 @@ private slots:
         QCOMPARE(modified.count(), 0);
         QCOMPARE(Line(TLineId::Fio1Line).X(), 7);
         QCOMPARE(Line(TLineId::Fio1Line).Y(), 31.0);
-        QCOMPARE(m.GuideLines->ActiveLine(), &Line(TLineId::Fio1Line));
+        QCOMPARE(GuideLines()->ActiveLine(), &Line(TLineId::Fio1Line));
     }
 
     void keyboardNudge_data()
@@ -310,14 +434,15 @@ private slots:
         QFETCH(int, mods);
         QFETCH(int, x);
         QFETCH(double, y);
-        TMainF& m = Main();
-        TImgLine& l = m.BlankLayout.Line(TLineId(line));
+        QVERIFY(ShowRig());
+        TImgLine& l = Line(TLineId(line));
         const int oldX = l.X();
         const double oldY = l.Y();
-        m.GuideLines->SetActiveLine(&l);
+        GuideLines()->SetActiveLine(&l);
+        QVERIFY(QApplication::focusWidget());
         // The position before the key is what a move hands on (for undo).
         QList<TGuideLines::TPos> grabbed;
-        connect(m.GuideLines, &TGuideLines::lineModified, this, [&] { grabbed << m.GuideLines->GrabPos; });
+        connect(GuideLines(), &TGuideLines::lineModified, this, [&] { grabbed << GuideLines()->GrabPos; });
         // QTest also releases the modifier keys afterwards; they move nothing.
         QTest::keyRelease(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(mods));
         QCOMPARE(l.X(), x);
@@ -332,8 +457,9 @@ private slots:
 
     void nudgeReachesTheActiveLineFromAnyControl()
     {
-        TMainF& m = Main();
-        m.GuideLines->SetActiveLine(&Line(TLineId::DayLine));
+        QVERIFY(ShowWindow());
+        TMainF& m = *m_main;
+        GuideLines()->SetActiveLine(&Line(TLineId::DayLine));
         m.lbPupils->setFocus();
         QCOMPARE(QApplication::focusWidget(), m.lbPupils);
         QTest::keyRelease(m.lbPupils, Qt::Key_Down);
@@ -341,7 +467,7 @@ private slots:
         // Partners follow once the move is applied.
         QCOMPARE(Line(TLineId::MonthLine).Y(), 131.0);
         // No active line: keys do nothing.
-        m.GuideLines->SetActiveLine(nullptr);
+        GuideLines()->SetActiveLine(nullptr);
         QTest::keyRelease(m.lbPupils, Qt::Key_Down);
         QCOMPARE(Line(TLineId::DayLine).Y(), 131.0);
         QCOMPARE(m.StatusText(2), QString());
@@ -349,61 +475,65 @@ private slots:
 
     void hiddenBlankHidesLinesButTheActiveOneStillMoves()
     {
-        TMainF& m = Main();
-        m.GuideLines->SetActiveLine(&Line(TLineId::RegNumLine));
-        const qint64 blankKey = m.PanelPreview->ImgBlank.cacheKey();
-        m.acBlankAppearance->trigger();
-        QVERIFY(!m.acBlankAppearance->isChecked());
-        QVERIFY(!m.PanelPreview->BlankVisible());
-        QVERIFY(!m.PanelPreview->PreviewTransparent());
-        for (TImgLineView* v : m.GuideLines->ImgLines()) {
+        QVERIFY(ShowRig());
+        TRig& r = Rig();
+        QAction* appearance = r.Actions().acBlankAppearance;
+        GuideLines()->SetActiveLine(&Line(TLineId::RegNumLine));
+        const qint64 blankKey = r.Panel()->ImgBlank.cacheKey();
+        appearance->trigger();
+        QVERIFY(!appearance->isChecked());
+        QVERIFY(!r.Panel()->BlankVisible());
+        QVERIFY(!r.Panel()->PreviewTransparent());
+        for (TImgLineView* v : GuideLines()->ImgLines()) {
             QVERIFY(!v->isVisible());
         }
-        QCOMPARE(m.PanelPreview->ImgBlank.cacheKey(), blankKey); // nothing is redrawn
+        QCOMPARE(r.Panel()->ImgBlank.cacheKey(), blankKey); // nothing is redrawn
         QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Right);
         QCOMPARE(Line(TLineId::RegNumLine).X(), 161);
         // Still hidden after the redraw that the move caused.
-        for (TImgLineView* v : m.GuideLines->ImgLines()) {
+        for (TImgLineView* v : GuideLines()->ImgLines()) {
             QVERIFY(!v->isVisible());
         }
-        m.acBlankAppearance->trigger();
+        appearance->trigger();
         QVERIFY(View(TLineId::RegNumLine)->isVisible());
-        QVERIFY(m.PanelPreview->BlankVisible());
+        QVERIFY(r.Panel()->BlankVisible());
     }
 
     void clickOnThePreviewDeactivatesTheLine()
     {
-        TMainF& m = Main();
-        m.GuideLines->SetActiveLine(&Line(TLineId::Qual1Line));
-        QTest::mouseClick(m.PanelPreview, Qt::LeftButton, {}, QPoint(3, 3));
-        QCOMPARE(m.GuideLines->ActiveLine(), nullptr);
-        for (TImgLineView* v : m.GuideLines->ImgLines()) {
+        QVERIFY(ShowRig());
+        GuideLines()->SetActiveLine(&Line(TLineId::Qual1Line));
+        QTest::mouseClick(Rig().Panel(), Qt::LeftButton, {}, QPoint(3, 3));
+        QCOMPARE(GuideLines()->ActiveLine(), nullptr);
+        for (TImgLineView* v : GuideLines()->ImgLines()) {
             QVERIFY(!v->IsBlack());
         }
     }
 
     void previewShowsTheBlankOnScreen()
     {
-        TMainF& m = Main();
-        const QImage shot = m.PanelPreview->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(ShowRig());
+        TRig& r = Rig();
+        const QImage shot = r.Panel()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         // A left-page rule between subject rows appears in silver where the imitation put it.
-        const double s = m.DrawState.PxPerMmY;
+        const double s = r.DrawState().PxPerMmY;
         const int row = RoundHalfEven((99 + 38.0 / 7) * s);
         QCOMPARE(QColor(shot.pixel(RoundHalfEven(20 * s), row)), QColor(192, 192, 192));
         // The guide line of the first subject row lies above it, in its own grey.
         const int guideRow = RoundHalfEven(99 * s);
         QCOMPARE(QColor(shot.pixel(RoundHalfEven(20 * s), guideRow)), QColor(190, 190, 190));
-        m.acBlankAppearance->trigger();
-        const QImage hidden = m.PanelPreview->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        r.Actions().acBlankAppearance->trigger();
+        const QImage hidden = r.Panel()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(QColor(hidden.pixel(RoundHalfEven(20 * s), row)), QColor(Qt::white));
         QCOMPARE(QColor(hidden.pixel(RoundHalfEven(20 * s), guideRow)), QColor(Qt::white));
     }
 
     void screenshots()
     {
-        TMainF& m = Main();
+        QVERIFY(ShowWindow());
+        TMainF& m = *m_main;
         QVERIFY(m.grab().save(OutputDir() + "/preview-default.png"));
-        m.GuideLines->SetActiveLine(&Line(TLineId::Fio1Line));
+        GuideLines()->SetActiveLine(&Line(TLineId::Fio1Line));
         QVERIFY(m.grab().save(OutputDir() + "/preview-active-line.png"));
     }
 };

@@ -1,8 +1,15 @@
-#include "ui/shell/MainF.h"
-#include "ui/preview/PreviewPanel.h"
+#include "core/data/Session.h"
+#include "ui/base/Actions.h"
+#include "ui/data/ImportController.h"
 #include "ui/preview/GuideLines.h"
 #include "ui/preview/ImgLineView.h"
+#include "ui/preview/PreviewController.h"
+#include "ui/preview/PreviewPanel.h"
+#include "ui/print/PartialPrintPanel.h"
+#include "ui/print/PrintController.h"
+#include "ui/shell/MainF.h"
 #include "support/ScriptedPrompt.h"
+#include "support/StandInShell.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -15,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace dudavavo;
 using namespace dudavavo::test;
@@ -39,6 +47,30 @@ bool AllWhite(const QImage& img)
     return true;
 }
 
+TPrintSwitches AllSwitches(bool on)
+{
+    return {on, on, on, on, on, on, on, on};
+}
+
+// The preview in a plain frame over its own session.
+struct TRig {
+    TSession session;
+    TStandInShell shell;
+    TPreviewController* preview = nullptr;
+
+    TRig()
+    {
+        QWidget* centre = shell.Frame.centralWidget();
+        auto* column = new QVBoxLayout(centre);
+        column->setContentsMargins(0, 0, 0, 0);
+        preview = new TPreviewController(session, *shell.Actions, shell, centre);
+        column->addWidget(preview->Widget());
+    }
+    ~TRig() { delete preview; }
+
+    TPreviewPanel* Panel() { return preview->PanelPreview; }
+};
+
 } // namespace
 
 class TestSupplement : public QObject {
@@ -46,9 +78,51 @@ class TestSupplement : public QObject {
 private:
     std::unique_ptr<TPromptGuard> m_prompt;
     std::unique_ptr<TDataFolderGuard> m_folders;
+    std::unique_ptr<TRig> m_rig;
     std::unique_ptr<TMainF> m_main;
 
-    TMainF& Main() { return *m_main; }
+    // The rig shown and fitted, with the example sheet's graduates, the first selected.
+    bool ShowRig()
+    {
+        m_rig = std::make_unique<TRig>();
+        QMainWindow& frame = m_rig->shell.Frame;
+        frame.resize(1280, 800);
+        frame.show();
+        if (!QTest::qWaitForWindowExposed(&frame)) {
+            return false;
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        m_rig->preview->FitZoom();
+        m_rig->preview->RedrawPreview();
+        QString error;
+        if (!LoadSheet(m_rig->session, Example(), &error)) {
+            qWarning("%s", qPrintable(error));
+            return false;
+        }
+        return m_rig->session.Pupils.size() == 12;
+    }
+    // The whole window with the example sheet imported, for the ribbon, the
+    // partial-print panel over it and the window's keys.
+    bool ShowWindow()
+    {
+        m_main = std::make_unique<TMainF>();
+        m_main->resize(1280, 800);
+        m_main->show();
+        if (!QTest::qWaitForWindowExposed(m_main.get())) {
+            return false;
+        }
+        m_main->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_main.get())) {
+            return false;
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        m_main->Import->ImportSheet(Example());
+        return m_main->lbPupils->count() == 12;
+    }
+
+    TRig& Rig() { return *m_rig; }
 
 private slots:
     void initTestCase()
@@ -59,46 +133,53 @@ private slots:
         m_folders = std::make_unique<TDataFolderGuard>();
     }
 
-    void init()
+    void cleanup()
     {
-        m_main = std::make_unique<TMainF>();
-        m_main->resize(1280, 800);
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-        m_main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        m_main->ImportSheet(Example());
-        QCOMPARE(m_main->lbPupils->count(), 12);
+        m_main.reset();
+        m_rig.reset();
     }
-
-    void cleanup() { m_main.reset(); }
 
     void selectingAGraduateDrawsTheSupplement()
     {
-        TMainF& m = Main();
-        const QImage first = m.PanelPreview->ImgPreview.copy();
+        QVERIFY(ShowRig());
+        TRig& r = Rig();
+        const QImage first = r.Panel()->ImgPreview.copy();
         QVERIFY(!AllWhite(first));
-        m.lbPupils->setCurrentRow(3);
-        QVERIFY(m.PanelPreview->ImgPreview != first);
+        r.session.SetSelected(3);
+        QVERIFY(r.Panel()->ImgPreview != first);
         // Every switch off: only the grey blank is left.
-        m.SetActivePage(m.tshPrint);
-        m.acShowPartialPrintPanel->trigger();
-        QTest::mouseClick(m.btnPrintNothing, Qt::LeftButton);
-        QVERIFY(AllWhite(m.PanelPreview->ImgPreview));
-        QTest::mouseClick(m.btnPrintAll, Qt::LeftButton);
-        QVERIFY(!AllWhite(m.PanelPreview->ImgPreview));
+        r.session.SetPrintSwitches(AllSwitches(false));
+        QVERIFY(AllWhite(r.Panel()->ImgPreview));
+        r.session.SetPrintSwitches(AllSwitches(true));
+        QVERIFY(!AllWhite(r.Panel()->ImgPreview));
+    }
+
+    // The panel's buttons reach the preview the window shows.
+    void panelButtonsRedrawThePreview()
+    {
+        QVERIFY(ShowWindow());
+        TMainF& m = *m_main;
+        TPreviewPanel* panel = m.Preview->PanelPreview;
+        TPartialPrintPanel* partial = m.Print->PartialPrintPanel;
+        m.SetActivePage(TShell::TPage::Print);
+        m.Actions->acShowPartialPrintPanel->trigger();
+        QTest::mouseClick(partial->btnPrintNothing, Qt::LeftButton);
+        QVERIFY(AllWhite(panel->ImgPreview));
+        QTest::mouseClick(partial->btnPrintAll, Qt::LeftButton);
+        QVERIFY(!AllWhite(panel->ImgPreview));
     }
 
     void panelAndIndicator()
     {
-        TMainF& m = Main();
-        m.acShowPartialPrintPanel->trigger();
-        QVERIFY(m.PartialPrintPanel->isVisible());
+        QVERIFY(ShowWindow());
+        TMainF& m = *m_main;
+        TActions& a = *m.Actions;
+        TPartialPrintPanel* partial = m.Print->PartialPrintPanel;
+        a.acShowPartialPrintPanel->trigger();
+        QVERIFY(partial->isVisible());
         QVERIFY(m.btnShowPartialPrintPanel->isChecked());
         QStringList boxes;
-        for (QCheckBox* box : m.PartialPrintPanel->findChildren<QCheckBox*>()) {
+        for (QCheckBox* box : partial->findChildren<QCheckBox*>()) {
             boxes << box->text();
         }
         QCOMPARE(boxes, QStringList({"Серію та № диплома", "П.І.Б.", "Назву навч. закладу та дати навчання",
@@ -107,81 +188,103 @@ private slots:
         const QColor normal = m.btnShowPartialPrintPanel->palette().color(QPalette::ButtonText);
 
         // Invert with only the marks off: only the marks are on, the indicator stays red and bold.
-        QCheckBox* marks = m.PartialPrintPanel->findChild<QCheckBox*>("cbacPrintMarks");
+        QCheckBox* marks = partial->findChild<QCheckBox*>("cbacPrintMarks");
         QTest::mouseClick(marks, Qt::LeftButton, {}, QPoint(6, marks->height() / 2));
-        QVERIFY(!m.acPrintMarks->isChecked());
+        QVERIFY(!a.acPrintMarks->isChecked());
         QCOMPARE(m.btnShowPartialPrintPanel->palette().color(QPalette::ButtonText), QColor(255, 0, 0));
         QVERIFY(m.btnShowPartialPrintPanel->font().bold());
-        QTest::mouseClick(m.btnPrintInvert, Qt::LeftButton);
-        for (QAction* a : m.PrintSwitches) {
-            QCOMPARE(a->isChecked(), a == m.acPrintMarks);
+        QTest::mouseClick(partial->btnPrintInvert, Qt::LeftButton);
+        for (QAction* s : a.PrintSwitches) {
+            QCOMPARE(s->isChecked(), s == a.acPrintMarks);
         }
         QCOMPARE(m.btnShowPartialPrintPanel->palette().color(QPalette::ButtonText), QColor(255, 0, 0));
-        QTest::mouseClick(m.btnPrintAll, Qt::LeftButton);
+        QTest::mouseClick(partial->btnPrintAll, Qt::LeftButton);
         QCOMPARE(m.btnShowPartialPrintPanel->palette().color(QPalette::ButtonText), normal);
         QVERIFY(!m.btnShowPartialPrintPanel->font().bold());
 
-        QTest::mouseClick(m.btnHidePartialPrintPanel, Qt::LeftButton);
-        QVERIFY(!m.PartialPrintPanel->isVisible());
-        QVERIFY(!m.acShowPartialPrintPanel->isChecked());
+        QTest::mouseClick(partial->btnHidePartialPrintPanel, Qt::LeftButton);
+        QVERIFY(!partial->isVisible());
+        QVERIFY(!a.acShowPartialPrintPanel->isChecked());
     }
 
     void escapeClearsTheSwitchesOnlyWhileThePanelIsShown()
     {
-        TMainF& m = Main();
+        QVERIFY(ShowWindow());
+        TMainF& m = *m_main;
         m.lbPupils->setFocus();
         QTest::keyClick(m.lbPupils, Qt::Key_Escape);
-        QVERIFY(m.acPrintFIO->isChecked());
-        m.acShowPartialPrintPanel->trigger();
+        QVERIFY(m.Actions->acPrintFIO->isChecked());
+        m.Actions->acShowPartialPrintPanel->trigger();
         m.lbPupils->setFocus();
         QTest::keyClick(m.lbPupils, Qt::Key_Escape);
-        for (QAction* a : m.PrintSwitches) {
+        for (QAction* a : m.Actions->PrintSwitches) {
             QVERIFY(!a->isChecked());
         }
     }
 
     void thePanelClosesFromElsewhere()
     {
-        TMainF& m = Main();
-        m.acShowPartialPrintPanel->trigger();
-        QTest::mouseClick(m.PanelPreview, Qt::LeftButton, {}, QPoint(5, 5));
-        QVERIFY(!m.PartialPrintPanel->isVisible());
+        QVERIFY(ShowWindow());
+        TMainF& m = *m_main;
+        QAction* show = m.Actions->acShowPartialPrintPanel;
+        TPartialPrintPanel* partial = m.Print->PartialPrintPanel;
+        show->trigger();
+        QTest::mouseClick(m.Preview->PanelPreview, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(!partial->isVisible());
         QVERIFY(!m.btnShowPartialPrintPanel->isChecked());
 
-        m.acShowPartialPrintPanel->trigger();
-        m.SetActivePage(m.tshData);
-        QVERIFY(!m.PartialPrintPanel->isVisible());
+        show->trigger();
+        m.SetActivePage(TShell::TPage::Data);
+        QVERIFY(!partial->isVisible());
 
-        m.acShowPartialPrintPanel->trigger();
-        TImgLineView* line = m.GuideLines->ViewOf(&m.BlankLayout.Line(TLineId::DayLine));
+        show->trigger();
+        TImgLineView* line = m.Preview->GuideLines->ViewOf(&m.Session.BlankLayout.Line(TLineId::DayLine));
         QTest::mouseClick(line, Qt::RightButton, {}, QPoint(3, 4));
-        QVERIFY(!m.PartialPrintPanel->isVisible());
+        QVERIFY(!partial->isVisible());
         // A closed panel stays closed.
-        m.SetActivePage(m.tshPrint);
-        QVERIFY(!m.acShowPartialPrintPanel->isChecked());
+        m.SetActivePage(TShell::TPage::Print);
+        QVERIFY(!show->isChecked());
     }
 
     void extraRowSwitchesRedraw()
     {
-        TMainF& m = Main(); // 13 subjects: some go to the right page
-        const QImage before = m.PanelPreview->ImgPreview.copy();
+        QVERIFY(ShowRig()); // 13 subjects: some go to the right page
+        TRig& r = Rig();
+        const QImage before = r.Panel()->ImgPreview.copy();
+        r.session.SetExtraRows(false, true);
+        QVERIFY(r.session.AllowDopTopRow);
+        QVERIFY(r.Panel()->ImgPreview != before);
+        r.session.SetExtraRows(false, false);
+        QCOMPARE(r.Panel()->ImgPreview, before);
+    }
+
+    // The window's menu item is what sets the switch.
+    void extraRowMenuSetsTheSwitch()
+    {
+        QVERIFY(ShowWindow());
+        TMainF& m = *m_main;
+        const QImage before = m.Preview->PanelPreview->ImgPreview.copy();
         m.mAllowDopTopRow->trigger();
         QVERIFY(m.mAllowDopTopRow->isChecked());
-        QVERIFY(m.PanelPreview->ImgPreview != before);
+        QVERIFY(m.Session.AllowDopTopRow);
+        QVERIFY(m.Preview->PanelPreview->ImgPreview != before);
         m.mAllowDopTopRow->trigger();
-        QCOMPARE(m.PanelPreview->ImgPreview, before);
+        QVERIFY(!m.Session.AllowDopTopRow);
+        QCOMPARE(m.Preview->PanelPreview->ImgPreview, before);
     }
 
     void screenshot()
     {
-        TMainF& m = Main();
-        m.SetActivePage(m.tshPrint);
+        QVERIFY(ShowWindow());
+        TMainF& m = *m_main;
+        TPreviewController& p = *m.Preview;
+        m.SetActivePage(TShell::TPage::Print);
         QVERIFY(m.grab().save(OutputDir() + "/supplement-preview.png"));
-        m.DrawState.Zoom = 2.0f;
-        m.ApplyZoom();
-        m.RedrawPreview();
-        QVERIFY(m.PanelPreview->grab().save(OutputDir() + "/supplement-zoom200.png"));
-        m.acShowPartialPrintPanel->trigger();
+        p.DrawState.Zoom = 2.0f;
+        p.ApplyZoom();
+        p.RedrawPreview();
+        QVERIFY(p.PanelPreview->grab().save(OutputDir() + "/supplement-zoom200.png"));
+        m.Actions->acShowPartialPrintPanel->trigger();
         QVERIFY(m.grab().save(OutputDir() + "/partial-print-panel.png"));
     }
 };
