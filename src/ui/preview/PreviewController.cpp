@@ -74,8 +74,10 @@ TPreviewController::TPreviewController(TSession& session, TActions& actions, TSh
 
 TPreviewController::~TPreviewController()
 {
-    // The guide lines must not outlive the layout they watch.
-    GuideLines->DestroyImgLines();
+    // The guide lines must not outlive the layout they watch (unless the preview's widgets went first).
+    if (GuideLines) {
+        GuideLines->DestroyImgLines();
+    }
 }
 
 QWidget* TPreviewController::Widget() const

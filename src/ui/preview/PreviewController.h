@@ -3,6 +3,7 @@
 #include "core/render/DrawState.h"
 
 #include <QObject>
+#include <QPointer>
 
 class QKeyEvent;
 class QScrollArea;
@@ -37,7 +38,7 @@ public:
     QScrollArea* PreviewScroll = nullptr;
     QWidget* PreviewHost = nullptr; // holds PanelPreview one pixel in from the scroll box's corner
     TPreviewPanel* PanelPreview = nullptr;
-    TGuideLines* GuideLines = nullptr;
+    QPointer<TGuideLines> GuideLines;
 
     void ApplyZoom();
     float FitZoom();
