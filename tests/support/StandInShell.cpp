@@ -1,6 +1,11 @@
 #include "support/StandInShell.h"
 
 #include "core/import/EvaluationSheet.h"
+#include "ui/base/Prompt.h"
+#include "ui/layout/LayoutController.h"
+#include "ui/preview/PreviewController.h"
+
+#include <QVBoxLayout>
 
 namespace dudavavo {
 
@@ -22,6 +27,26 @@ QWidget* TStandInShell::OverlayHost()
 void TStandInShell::ShowHelp(const QStringList& texts)
 {
     HelpText = texts.join(QStringLiteral("\n\n"));
+}
+
+TPreviewController* AddPreview(TSession& session, TStandInShell& shell)
+{
+    QWidget* centre = shell.OverlayHost();
+    auto* column = new QVBoxLayout(centre);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* preview = new TPreviewController(session, *shell.Actions, shell, centre);
+    column->addWidget(preview->Widget());
+    return preview;
+}
+
+TLayoutController* AddLayout(TSession& session, TStandInShell& shell, TPreviewController& preview)
+{
+    auto* layout = new TLayoutController(session, *shell.Actions, shell, &shell.Frame);
+    QObject::connect(&preview, &TPreviewController::lineMoved, layout,
+                     [layout, &shell](TImgLine* line, int oldX, double oldY) {
+                         RunCommand(&shell.Frame, [&] { layout->BlankModified(line, oldX, oldY); });
+                     });
+    return layout;
 }
 
 bool LoadSheet(TSession& session, const QString& path, QString* error)

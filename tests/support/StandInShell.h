@@ -38,6 +38,14 @@ public:
     void PopupExtraRowsMenu() override { ++ExtraRowsMenuShown; }
 };
 
+class TLayoutController;
+class TPreviewController;
+
+// The preview filling the stand-in's frame, as the window's centre column holds it.
+TPreviewController* AddPreview(TSession& session, TStandInShell& shell);
+// The layout controller; a guide line moved on the preview reaches it as in the window.
+TLayoutController* AddLayout(TSession& session, TStandInShell& shell, TPreviewController& preview);
+
 // A session with the graduates of a sheet read straight from the file, as an
 // import leaves them (the first one selected).
 bool LoadSheet(TSession& session, const QString& path, QString* error = nullptr);

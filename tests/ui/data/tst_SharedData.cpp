@@ -71,10 +71,7 @@ struct TRig {
     // The preview filling the window under the panel, the echo wired as the window wires it.
     void AddPreview()
     {
-        preview = new TPreviewController(session, *shell.Actions, shell, shell.OverlayHost());
-        auto* layout = new QHBoxLayout(shell.OverlayHost());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(preview->Widget());
+        preview = ::dudavavo::AddPreview(session, shell);
         QObject::connect(panel, &TSharedDataPanel::schoolLineEdited, preview, &TPreviewController::EchoSchoolLine);
         QObject::connect(panel, &TSharedDataPanel::schoolLinesRestored, preview,
                          &TPreviewController::RestoreSchoolLines);

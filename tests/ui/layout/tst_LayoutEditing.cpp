@@ -45,16 +45,8 @@ struct TRig {
 
     TRig()
     {
-        QWidget* centre = shell.Frame.centralWidget();
-        auto* column = new QVBoxLayout(centre);
-        column->setContentsMargins(0, 0, 0, 0);
-        preview = new TPreviewController(session, *shell.Actions, shell, centre);
-        column->addWidget(preview->Widget());
-        layout = new TLayoutController(session, *shell.Actions, shell, &shell.Frame);
-        QObject::connect(preview, &TPreviewController::lineMoved, layout,
-                         [this](TImgLine* line, int oldX, double oldY) {
-                             RunCommand(&shell.Frame, [&] { layout->BlankModified(line, oldX, oldY); });
-                         });
+        preview = AddPreview(session, shell);
+        layout = AddLayout(session, shell, *preview);
         QObject::connect(&session, &TSession::titleChanged, &shell.Frame, [this] {
             shell.Frame.setWindowTitle(
                 MainCaption(session.BlankLayout.BlankFileName, session.ImportedSheetFile));

@@ -60,11 +60,7 @@ struct TRig {
 
     TRig()
     {
-        QWidget* centre = shell.Frame.centralWidget();
-        auto* column = new QVBoxLayout(centre);
-        column->setContentsMargins(0, 0, 0, 0);
-        preview = new TPreviewController(session, *shell.Actions, shell, centre);
-        column->addWidget(preview->Widget());
+        preview = AddPreview(session, shell);
     }
     ~TRig() { delete preview; }
 
