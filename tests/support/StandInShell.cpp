@@ -4,6 +4,7 @@
 #include "ui/base/Prompt.h"
 #include "ui/layout/LayoutController.h"
 #include "ui/preview/PreviewController.h"
+#include "ui/print/PrintController.h"
 
 #include <QVBoxLayout>
 
@@ -47,6 +48,14 @@ TLayoutController* AddLayout(TSession& session, TStandInShell& shell, TPreviewCo
                          RunCommand(&shell.Frame, [&] { layout->BlankModified(line, oldX, oldY); });
                      });
     return layout;
+}
+
+TPrintRig::TPrintRig()
+    : preview(new TPreviewController(session, *shell.Actions, shell, &shell.Frame))
+    , print(new TPrintController(session, *shell.Actions, shell, &shell.Frame))
+    , actions(*shell.Actions)
+    , wait(*shell.WaitPanel)
+{
 }
 
 bool LoadSheet(TSession& session, const QString& path, QString* error)

@@ -40,6 +40,19 @@ public:
 
 class TLayoutController;
 class TPreviewController;
+class TPrintController;
+
+// The print controller over a session, as the window holds it; the preview is
+// there to show that printing leaves its drawing state alone.
+struct TPrintRig {
+    TPrintRig();
+    TSession session;
+    TStandInShell shell;
+    TPreviewController* preview = nullptr;
+    TPrintController* print = nullptr;
+    TActions& actions;
+    TWaitPanel& wait;
+};
 
 // The preview filling the stand-in's frame, as the window's centre column holds it.
 TPreviewController* AddPreview(TSession& session, TStandInShell& shell);

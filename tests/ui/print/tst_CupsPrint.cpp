@@ -29,16 +29,7 @@ const char A5[] = "a5";             // A4 and A5
 const char Refusing[] = "refusing"; // rejects jobs
 const char Paused[] = "paused";     // holds jobs
 
-// The print controller over a session, as the window holds it; the preview is
-// there to show that printing leaves its drawing state alone.
-struct TRig {
-    TSession session;
-    TStandInShell shell;
-    TPreviewController* preview = new TPreviewController(session, *shell.Actions, shell, &shell.Frame);
-    TPrintController* print = new TPrintController(session, *shell.Actions, shell, &shell.Frame);
-    TActions& actions = *shell.Actions;
-    TWaitPanel& wait = *shell.WaitPanel;
-};
+using TRig = TPrintRig;
 
 } // namespace
 

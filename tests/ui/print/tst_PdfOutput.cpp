@@ -49,13 +49,7 @@ QStringList Leftovers(const QString& dir, const QString& keep)
 
 const QByteArray OldPdf = QByteArray("%PDF-1.4\n% the supplements saved last time\n").repeated(50);
 
-// The print controller over a session with a sheet imported, as the window holds it.
-struct TRig {
-    TSession session;
-    TStandInShell shell;
-    TPrintController* print = new TPrintController(session, *shell.Actions, shell, &shell.Frame);
-    TActions& actions = *shell.Actions;
-};
+using TRig = TPrintRig;
 
 } // namespace
 

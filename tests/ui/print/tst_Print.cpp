@@ -39,16 +39,7 @@ bool AnyAt(const QList<TPdfWord>& words, const QString& text, double xMm, double
     return false;
 }
 
-// The print controller over a session, as the window holds it; the preview is
-// there to show that printing leaves its drawing state alone.
-struct TRig {
-    TSession session;
-    TStandInShell shell;
-    TPreviewController* preview = new TPreviewController(session, *shell.Actions, shell, &shell.Frame);
-    TPrintController* print = new TPrintController(session, *shell.Actions, shell, &shell.Frame);
-    TActions& actions = *shell.Actions;
-    TWaitPanel& wait = *shell.WaitPanel;
-};
+using TRig = TPrintRig;
 
 } // namespace
 
