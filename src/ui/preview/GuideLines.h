@@ -30,7 +30,7 @@ public:
 
     // Creates a hidden view for every layout line, in layout order, above the preview's images.
     void CreateImgLines();
-    // The views watch lines the window's layout owns; they go first when the window closes.
+    // The views watch lines the session's layout owns; they go before it.
     void DestroyImgLines();
     const std::vector<TImgLineView*>& ImgLines() const { return m_views; }
     TImgLineView* ViewOf(const TImgLine* line) const;
