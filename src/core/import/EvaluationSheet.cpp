@@ -40,6 +40,11 @@ int CountPupils(const TExcelApp& app)
 
 } // namespace
 
+int PupilSheetRow(int index)
+{
+    return FirstPupilRow + index;
+}
+
 bool CheckSheetSize(const TExcelApp& app, QString& error)
 {
     if (CountSubjects(app) > TImportLimits::MaxSubjects) {

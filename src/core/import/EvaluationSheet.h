@@ -25,4 +25,7 @@ QStringList ReadSheetSubjects(const TExcelApp& app, const std::function<void()>&
 void ReadSheetPupils(const TExcelApp& app, qsizetype subjectCount, const std::function<bool()>& keepGoing,
                      const std::function<void(TPupil&&)>& onPupil);
 
+// The sheet row of the graduate read index-th (0 = the first, in row 3).
+int PupilSheetRow(int index);
+
 } // namespace dudavavo

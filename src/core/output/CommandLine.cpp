@@ -4,6 +4,7 @@
 #include "core/base/AppInfo.h"
 #include "core/data/Session.h"
 #include "core/base/IniFile.h"
+#include "core/check/Preflight.h"
 #include "core/import/EvaluationSheet.h"
 #include "core/layout/BlankLayout.h"
 #include "core/output/CommandLineFlags.h"
@@ -19,17 +20,23 @@ namespace {
 
 const char Usage[] =
     "Usage: dudavavo --export-pdf OUT.pdf [--layout FILE.blf] [--shared-data FILE.ini] [--with-blank] SHEET\n"
+    "       dudavavo --check SHEET [--layout FILE.blf] [--shared-data FILE.ini]\n"
     "       dudavavo --help | --version\n"
     "       dudavavo                      (opens the window)\n"
     "\n"
     "Saves the supplement of every graduate of the evaluation sheet SHEET (.xls, .xlsx, .ods),\n"
-    "in sheet order, one page each, as one PDF file.\n"
+    "in sheet order, one page each, as one PDF file; what would print wrong is written to\n"
+    "standard error as warnings. --check only lists what would print wrong, one line each.\n"
     "  --export-pdf OUT.pdf     the PDF file to write\n"
+    "  --check                  list the problems: texts wider than their place on the blank, unknown\n"
+    "                           or missing marks, subjects that do not fit, missing or repeated\n"
+    "                           numbers, unknown gender, shared-data dates missing or out of order\n"
     "  --layout FILE.blf        the layout; without it the one remembered in the settings, else the default\n"
     "  --shared-data FILE.ini   plain ini with the settings file's sections (CommonData, the font\n"
     "                           sections); dates as in the settings or yyyy-MM-dd; without it the settings\n"
     "  --with-blank             draw the grey imitation of the blank under the data\n"
-    "Exit status: 0 done, 1 an input could not be read or the output written, 2 wrong usage.\n";
+    "Exit status: 0 done (--check: nothing found), 1 an input could not be read or the output written,\n"
+    "2 wrong usage, 3 (--check only) problems found.\n";
 
 QString Native(const QString& path)
 {
@@ -47,6 +54,7 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     QString output, layoutFile, sharedFile, sheet;
     bool withBlank = false;
+    bool check = false;
     const auto usage = [&](const QString& problem) {
         err << "dudavavo: " << problem << "\n\n" << Usage;
         err.flush();
@@ -83,6 +91,8 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
             if (!value(sharedFile)) {
                 return usage(QStringLiteral("--shared-data needs an ini file"));
             }
+        } else if (a == CommandLineFlags::Check) {
+            check = true;
         } else if (a == CommandLineFlags::WithBlank) {
             withBlank = true;
         } else if (a.startsWith(QLatin1String("-"))) {
@@ -93,8 +103,11 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
             return usage(QStringLiteral("one evaluation sheet at a time"));
         }
     }
-    if (output.isEmpty()) {
-        return usage(QStringLiteral("nothing to do: give --export-pdf OUT.pdf"));
+    if (check && !output.isEmpty()) {
+        return usage(QStringLiteral("--check and --export-pdf are two runs"));
+    }
+    if (output.isEmpty() && !check) {
+        return usage(QStringLiteral("nothing to do: give --export-pdf OUT.pdf or --check"));
     }
     if (sheet.isEmpty()) {
         return usage(QStringLiteral("no evaluation sheet given"));
@@ -153,6 +166,20 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
     ReadSheetPupils(
         app, session.Subjects.size(), [] { return true; }, [&](TPupil&& p) { session.AddPupil(std::move(p)); });
     app.QuitExcel();
+
+    // What would print wrong: the whole answer of --check, warnings of an export.
+    const QStringList problems = ReportLines(session, CheckSession(session));
+    if (check) {
+        for (const QString& line : problems) {
+            out << line << '\n';
+        }
+        out.flush();
+        return problems.isEmpty() ? ExitOk : ExitProblems;
+    }
+    for (const QString& line : problems) {
+        err << "dudavavo: попередження: " << line << '\n';
+    }
+    err.flush();
 
     TPdfOptions options;
     options.WithBlank = withBlank;

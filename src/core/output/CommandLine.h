@@ -7,13 +7,14 @@ class QTextStream;
 namespace dudavavo {
 
 // Exit statuses of the command line.
-enum TExitCode { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
+enum TExitCode { ExitOk = 0, ExitFailed = 1, ExitUsage = 2, ExitProblems = 3 };
 
 // True when the arguments (without the program name) ask for a command-line run
 // rather than the window.
 bool IsCommandLineRun(const QStringList& args);
 
-// dudavavo --export-pdf OUT.pdf [--layout FILE.blf] [--shared-data FILE.ini] [--with-blank] SHEET
+// dudavavo --export-pdf OUT.pdf [--layout FILE.blf] [--shared-data FILE.ini] [--with-blank] SHEET,
+// dudavavo --check SHEET [--layout FILE.blf] [--shared-data FILE.ini],
 // and --help, --version. Needs a Gui application (no display).
 int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err);
 

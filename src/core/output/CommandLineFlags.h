@@ -6,6 +6,7 @@
 namespace dudavavo::CommandLineFlags {
 
 inline constexpr QLatin1String ExportPdf("--export-pdf");
+inline constexpr QLatin1String Check("--check");
 inline constexpr QLatin1String Layout("--layout");
 inline constexpr QLatin1String SharedData("--shared-data");
 inline constexpr QLatin1String WithBlank("--with-blank");
