@@ -1,29 +1,122 @@
 #!/usr/bin/python3
 """Makes the evaluation-sheet template and the example sheet that ship with the
 program. Run:  /usr/bin/python3 resources/make_workbooks.py
-Needs python3-xlwt and LibreOffice (soffice); the made files are committed."""
+Needs python3-xlwt, LibreOffice (soffice) and python3-uno; the made files are committed.
+xlwt writes the cells and freezes the headings; LibreOffice adds what only a spreadsheet
+program writes (validation, column formats, page setup) and saves the Excel 97-2003 files."""
 import os
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "scripts"))
-from workbooks import HEADINGS, make  # noqa: E402
+from workbooks import HEADINGS, save_in_libreoffice, write_xls  # noqa: E402
 
-TITLE = ("Оціночна відомість. Рядок 2: з колонки F назви предметів, останньою — клітинка «*». "
-         "«*» усередині назви переносить її на наступний рядок додатку. Випускники — з рядка 3.")
+SHEET = "Відомість"
+
+# One short line each, so the instruction reads at a glance.
+TITLE = ["Оціночна відомість. Рядок 2: з колонки F назви предметів, останньою — клітинка «*».",
+         "«*» усередині назви переносить її на наступний рядок додатку.",
+         "Випускники — з рядка 3. Стать — «ч» або «ж»; оцінка — від 1 до 12 або слово зі списку."]
 
 SUBJECTS = ["Українська мова", "Зарубіжна література", "Історія України", "Математика", "Інформатика",
             "Фізика*і астрономія", "Охорона праці", "Основи галузевої економіки", "Фізична культура",
             "Матеріалознавство", "Технологія*приготування їжі", "Виробниче навчання", "Виробнича практика"]
 
-WIDTHS = [10, 36, 7, 7, 10] + [14] * len(SUBJECTS)
+# A subject's heading wraps between words, never inside one (a bold letter is about 1.2 widths).
+WIDTHS = [10, 36, 7, 7, 10] + [max(14, round(1.2 * max(map(len, s.split()))) + 2) for s in SUBJECTS]
+
+# The mark words the program knows (the keys of FillDictionaries in src/core/data/Pupil.cpp).
+MARK_WORDS = ["на", "зв", "зар", "зв.", "зар.", "зарах", "зарах.", "звільн", "звільн."]
+
+# Room for a big group and for subjects added by inserting columns.
+LAST_ROW = 500
+GENDER_COLUMN = "C"
+MARK_COLUMNS = "F:AZ"
+TEXT_COLUMNS = [0, 3, 4]  # registration number, series, number: "00012345" keeps its zeros
+
+
+def column_name(index):
+    name = ""
+    index += 1
+    while index:
+        index, rest = divmod(index - 1, 26)
+        name = chr(ord("A") + rest) + name
+    return name
+
+
+def finish(doc, title_lines):
+    """What xlwt cannot write: text columns, the instruction spread over the header,
+    drop-down lists with a refusal in words, landscape one page wide with grid lines."""
+    from com.sun.star.lang import Locale
+    from com.sun.star.sheet.ValidationAlertStyle import STOP
+    from com.sun.star.sheet.ValidationType import LIST
+    from com.sun.star.table.CellHoriJustify import CENTER as MIDDLE, LEFT
+    from com.sun.star.table.CellVertJustify import CENTER
+
+    sheet = doc.Sheets.getByName(SHEET)
+    formats = doc.NumberFormats
+    text = formats.queryKey("@", Locale(), False)
+    if text < 0:
+        text = formats.addNew("@", Locale())
+    for c in TEXT_COLUMNS:
+        sheet.Columns.getByIndex(c).NumberFormat = text
+    # Centred, the numbers and the words of a mark column line up.
+    sheet.getCellRangeByName(GENDER_COLUMN + ":" + GENDER_COLUMN).HoriJustify = MIDDLE
+    sheet.getCellRangeByName(MARK_COLUMNS).HoriJustify = MIDDLE
+
+    last_column = column_name(len(HEADINGS) + len(SUBJECTS))  # the "*" column
+    title = sheet.getCellRangeByName("A1:%s1" % last_column)
+    title.merge(True)
+    title.HoriJustify = LEFT
+    title.VertJustify = CENTER
+    title.IsTextWrapped = True
+    sheet.Rows.getByIndex(0).Height = 150 + 450 * title_lines  # 1/100 mm: a bold 10 pt line and a margin
+
+    def validate(columns, items, error_title, error):
+        first, last = columns.split(":")
+        target = sheet.getCellRangeByName("%s3:%s%d" % (first, last, LAST_ROW))
+        rule = target.Validation
+        rule.Type = LIST
+        rule.ShowList = 1  # as listed, not sorted
+        rule.setFormula1(";".join('"%s"' % i for i in items))
+        rule.IgnoreBlankCells = True
+        rule.ShowErrorMessage = True
+        rule.ErrorAlertStyle = STOP
+        rule.ErrorTitle = error_title
+        rule.ErrorMessage = error
+        target.Validation = rule
+
+    validate(GENDER_COLUMN + ":" + GENDER_COLUMN, ["ч", "ж"], "Стать",
+             "Виберіть стать зі списку: «ч» (чоловіча) або «ж» (жіноча).")
+    validate(MARK_COLUMNS, [str(m) for m in range(1, 13)] + MARK_WORDS, "Оцінка",
+             "Виберіть оцінку зі списку: число від 1 до 12 або одне зі слів %s."
+             % ", ".join("«%s»" % w for w in MARK_WORDS))
+
+    style = doc.StyleFamilies.getByName("PageStyles").getByName(sheet.PageStyle)
+    if not style.IsLandscape:
+        size = style.Size
+        size.Width, size.Height = size.Height, size.Width
+        style.Size = size
+        style.IsLandscape = True
+    style.ScaleToPagesX = 1
+    style.ScaleToPagesY = 0  # as many pages down as the group needs
+    style.PrintGrid = True  # a paper table without lines is hard to follow
+
+
+def make(rows, title_lines, filter_name, target):
+    with tempfile.TemporaryDirectory() as tmp:
+        source = os.path.join(tmp, "source.xls")
+        # The headings stay in view while scrolling down the group.
+        write_xls(source, [(SHEET, rows)], SHEET, WIDTHS, frozen_rows=2)
+        save_in_libreoffice(source, [(filter_name, os.path.join(HERE, target))],
+                            lambda doc: finish(doc, title_lines))
 
 
 def template():
-    rows = [[TITLE], HEADINGS + SUBJECTS + ["*"]]
+    rows = [["\n".join(TITLE)], HEADINGS + SUBJECTS + ["*"]]
     # An Excel 97-2003 template: opening it starts a new workbook.
-    make("template", [("Відомість", rows)], "Відомість", ["xlt"], HERE, WIDTHS)
-    os.replace(os.path.join(HERE, "template.xlt"), os.path.join(HERE, "Шаблон вiдомостi.xlt"))
+    make(rows, len(TITLE), "MS Excel 97 Vorlage/Template", "Шаблон вiдомостi.xlt")
 
 
 def example():
@@ -43,9 +136,10 @@ def example():
     ]
     rows = [["Оціночна відомість групи 21 (приклад)"], HEADINGS + SUBJECTS + ["*"]]
     for i, (reg, fio, gender, m) in enumerate(marks):
-        rows.append([reg, fio, gender, "ВА", "%06d" % (123450 + i)] + m)
-    make("example", [("Відомість", rows)], "Відомість", ["xls"], HERE, WIDTHS)
-    os.replace(os.path.join(HERE, "example.xls"), os.path.join(HERE, "Приклад відомості.xls"))
+        # The last number starts with zeros, as some do: the text column keeps them.
+        number = "001234" if i == len(marks) - 1 else "%06d" % (123450 + i)
+        rows.append([reg, fio, gender, "ВА", number] + m)
+    make(rows, 1, "MS Excel 97", "Приклад відомості.xls")
 
 
 if __name__ == "__main__":

@@ -17,10 +17,19 @@ namespace {
 
 const QString SheetName = QStringLiteral("Відомість");
 const QStringList Headings = {"Реєстр. №", "Прізвище, ім'я, по батькові", "Стать", "Серія", "Номер"};
-const QStringList Subjects = {"Українська мова", "Зарубіжна література", "Історія України", "Математика",
-                              "Інформатика", "Фізика*і астрономія", "Охорона праці",
-                              "Основи галузевої економіки", "Фізична культура", "Матеріалознавство",
-                              "Технологія*приготування їжі", "Виробниче навчання", "Виробнича практика"};
+const QStringList Subjects = {"Українська мова",
+                              "Зарубіжна література",
+                              "Історія України",
+                              "Математика",
+                              "Інформатика",
+                              "Фізика*і астрономія",
+                              "Охорона праці",
+                              "Основи галузевої економіки",
+                              "Фізична культура",
+                              "Матеріалознавство",
+                              "Технологія*приготування їжі",
+                              "Виробниче навчання",
+                              "Виробнича практика"};
 // Columns, 0-based as the records count them.
 constexpr int StarColumn = 5 + 13;
 constexpr int GenderColumn = 2;
@@ -144,10 +153,7 @@ class TestTemplate : public QObject {
     Q_OBJECT
 private slots:
     // What the import reads stays where it was.
-    void readsAsAnEvaluationSheet_data()
-    {
-        AddFiles();
-    }
+    void readsAsAnEvaluationSheet_data() { AddFiles(); }
     void readsAsAnEvaluationSheet()
     {
         QFETCH(QString, file);
@@ -185,10 +191,7 @@ private slots:
     }
 
     // Registration number, series and number take what is typed as text: "00012345" stays so.
-    void textColumns_data()
-    {
-        AddFiles();
-    }
+    void textColumns_data() { AddFiles(); }
     void textColumns()
     {
         QFETCH(QString, file);
@@ -213,10 +216,7 @@ private slots:
     }
 
     // The instruction in A1 spans the headings, on a row tall enough for its lines.
-    void instructionAcrossTheHeadings_data()
-    {
-        AddFiles();
-    }
+    void instructionAcrossTheHeadings_data() { AddFiles(); }
     void instructionAcrossTheHeadings()
     {
         QFETCH(QString, file);
@@ -235,17 +235,15 @@ private slots:
         for (const QByteArray& row : book.Sheets(0x0208)) { // ROW
             if (U16(row, 0) == 0) {
                 seen = true;
-                QVERIFY(U16(row, 12) & 0x40); // a height of its own
-                QVERIFY2(U16(row, 6) >= lines * 240, qPrintable(QString::number(U16(row, 6)))); // 12 pt a line
+                QVERIFY(U16(row, 12) & 0x40);  // a height of its own
+                const int twips = U16(row, 6); // 12 pt a line at least
+                QVERIFY2(twips >= lines * 240, qPrintable(QString::number(twips)));
             }
         }
         QVERIFY(seen);
     }
 
-    void headingsStayInView_data()
-    {
-        AddFiles();
-    }
+    void headingsStayInView_data() { AddFiles(); }
     void headingsStayInView()
     {
         QFETCH(QString, file);
@@ -260,10 +258,7 @@ private slots:
         QCOMPARE(U16(pane[0], 4), 2); // scrolling starts at row 3
     }
 
-    void printsLandscapeOnePageWide_data()
-    {
-        AddFiles();
-    }
+    void printsLandscapeOnePageWide_data() { AddFiles(); }
     void printsLandscapeOnePageWide()
     {
         QFETCH(QString, file);
@@ -271,8 +266,8 @@ private slots:
         const QList<QByteArray> setup = book.Sheets(0x00A1);
         QCOMPARE(setup.size(), 1);
         const quint16 flags = U16(setup[0], 10);
-        QVERIFY(!(flags & 0x0004)); // the settings hold
-        QVERIFY(!(flags & 0x0002)); // landscape
+        QVERIFY(!(flags & 0x0004));    // the settings hold
+        QVERIFY(!(flags & 0x0002));    // landscape
         QCOMPARE(U16(setup[0], 6), 1); // pages wide
         QCOMPARE(U16(setup[0], 8), 0); // pages down: as many as needed
         const QList<QByteArray> wsbool = book.Sheets(0x0081);
@@ -299,10 +294,11 @@ private slots:
         }
         const QStringList genders = {"ч", "ж"};
         const QStringList quotedGenders = {"«ч»", "«ж»"};
-        for (const auto& [name, file] : {std::pair{"template", "Шаблон вiдомостi.xlt"},
-                                         std::pair{"example", "Приклад відомості.xls"}}) {
+        for (const auto& [name, file] :
+             {std::pair{"template", "Шаблон вiдомостi.xlt"}, std::pair{"example", "Приклад відомості.xls"}}) {
             const QString path = Resource(QString::fromUtf8(file));
-            QTest::addRow("%s gender", name) << path << GenderColumn << GenderColumn << genders << quotedGenders;
+            QTest::addRow("%s gender", name)
+                << path << GenderColumn << GenderColumn << genders << quotedGenders;
             // Room for subjects added by inserting columns: F..AZ.
             QTest::addRow("%s marks", name) << path << FirstMarkColumn << 51 << marks << quoted;
         }
@@ -337,11 +333,11 @@ private slots:
             QCOMPARE(U16(dv, at + 2), 2);   // from row 3
             QCOMPARE(U16(dv, at + 4), 499); // to row 500
             QCOMPARE(U16(dv, at + 8), lastColumn);
-            QCOMPARE(flags & 0xF, 3u);         // a list
-            QVERIFY(flags & 0x80);             // given in the rule itself
-            QVERIFY(!(flags & 0x200));         // shown as a drop-down
+            QCOMPARE(flags & 0xF, 3u);        // a list
+            QVERIFY(flags & 0x80);            // given in the rule itself
+            QVERIFY(!(flags & 0x200));        // shown as a drop-down
             QCOMPARE((flags >> 4) & 0x7, 0u); // "stop": the value is refused
-            QVERIFY(flags & 0x80000);          // with the error text
+            QVERIFY(flags & 0x80000);         // with the error text
             QVERIFY(!texts[1].isEmpty());
             for (const QString& phrase : phrases) {
                 QVERIFY2(texts[3].contains(phrase), qPrintable(texts[3] + " lacks " + phrase));
