@@ -55,6 +55,32 @@ private:
     QHash<QString, QSizeF> m_sizes;
 };
 
+// The length most values of the group have; 0 when there are fewer than two.
+int UsualLength(const TPupils& pupils, QString TPupil::*field)
+{
+    std::map<qsizetype, int> lengths;
+    int values = 0;
+    for (const TPupil& p : pupils) {
+        const QString& v = p.*field;
+        if (!v.isEmpty()) {
+            ++lengths[v.size()];
+            ++values;
+        }
+    }
+    if (values < 2) {
+        return 0;
+    }
+    qsizetype best = 0;
+    int bestCount = 0;
+    for (const auto& [length, n] : lengths) {
+        if (n > bestCount || (n == bestCount && length > best)) {
+            best = length;
+            bestCount = n;
+        }
+    }
+    return int(best);
+}
+
 class TChecker {
 public:
     explicit TChecker(const TSession& session)
@@ -108,6 +134,10 @@ private:
     const TBlankLayout& lay;
     const TPrintSwitches& sw;
     TTextMeter meter;
+    bool m_groupKnown = false;
+    QHash<QString, QList<int>> m_numbers; // series and number -> the graduates that have them
+    int m_usualNumber = 0;
+    int m_usualRegNum = 0;
 };
 
 TProblems TChecker::Shared()
@@ -259,51 +289,34 @@ void TChecker::Subjects(TProblems& out, const TPupil& g)
     }
 }
 
-// The length most values of the group have; 0 when there are fewer than two.
-int UsualLength(const TPupils& pupils, QString TPupil::*field)
-{
-    std::map<qsizetype, int> lengths;
-    int values = 0;
-    for (const TPupil& p : pupils) {
-        const QString& v = p.*field;
-        if (!v.isEmpty()) {
-            ++lengths[v.size()];
-            ++values;
-        }
-    }
-    if (values < 2) {
-        return 0;
-    }
-    qsizetype best = 0;
-    int bestCount = 0;
-    for (const auto& [length, n] : lengths) {
-        if (n > bestCount || (n == bestCount && length > best)) {
-            best = length;
-            bestCount = n;
-        }
-    }
-    return int(best);
-}
-
 void TChecker::GroupChecks(TProblems& out, int index)
 {
+    // The group's numbers and usual lengths, gathered once for all its graduates.
+    if (!m_groupKnown) {
+        m_groupKnown = true;
+        for (size_t k = 0; k < s.Pupils.size(); ++k) {
+            const TPupil& p = s.Pupils[k];
+            if (!p.Seria.isEmpty() && !p.Number.isEmpty()) {
+                m_numbers[p.Seria + QLatin1Char('\n') + p.Number].push_back(int(k));
+            }
+        }
+        m_usualNumber = UsualLength(s.Pupils, &TPupil::Number);
+        m_usualRegNum = UsualLength(s.Pupils, &TPupil::RegNum);
+    }
     const TPupil& g = s.Pupils[size_t(index)];
     if (sw.SeriaNumb && !g.Seria.isEmpty() && !g.Number.isEmpty()) {
-        for (size_t k = 0; k < s.Pupils.size(); ++k) {
-            const TPupil& o = s.Pupils[k];
-            if (int(k) != index && o.Seria == g.Seria && o.Number == g.Number) {
+        for (const int k : m_numbers.value(g.Seria + QLatin1Char('\n') + g.Number)) {
+            if (k != index) {
                 out.push_back({TProblemKind::DuplicateNumber,
                                QStringLiteral("Серія й номер %1 %2 ті самі, що в «%3» (рядок %4)")
-                                   .arg(g.Seria, g.Number, o.FIO)
-                                   .arg(PupilSheetRow(int(k))),
+                                   .arg(g.Seria, g.Number, s.Pupils[size_t(k)].FIO)
+                                   .arg(PupilSheetRow(k)),
                                {}});
                 break;
             }
         }
     }
-    const auto shortValue = [&](QString TPupil::*field, TProblemKind kind, const QString& what) {
-        const QString& v = g.*field;
-        const int usual = UsualLength(s.Pupils, field);
+    const auto shortValue = [&](const QString& v, int usual, TProblemKind kind, const QString& what) {
         if (!v.isEmpty() && usual > 0 && v.size() < usual) {
             out.push_back({kind,
                            QStringLiteral("%1 «%2» коротший за інші в групі (%3 знаків): чи не загубилися нулі "
@@ -314,10 +327,10 @@ void TChecker::GroupChecks(TProblems& out, int index)
         }
     };
     if (sw.SeriaNumb) {
-        shortValue(&TPupil::Number, TProblemKind::ShortNumber, QStringLiteral("Номер"));
+        shortValue(g.Number, m_usualNumber, TProblemKind::ShortNumber, QStringLiteral("Номер"));
     }
     if (sw.DateRegNum) {
-        shortValue(&TPupil::RegNum, TProblemKind::ShortRegNum, QStringLiteral("Реєстраційний номер"));
+        shortValue(g.RegNum, m_usualRegNum, TProblemKind::ShortRegNum, QStringLiteral("Реєстраційний номер"));
     }
 }
 

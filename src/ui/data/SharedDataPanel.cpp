@@ -187,6 +187,7 @@ void TSharedDataPanel::TakeLiveFields()
     data.EndDate = dtpEndDate->date();
     data.ComissiaDate = dtpComissiaDate->date();
     data.IssueDate = dtpDate->date();
+    emit liveFieldsChanged();
 }
 
 void TSharedDataPanel::acSharedDataExecute()

@@ -59,6 +59,8 @@ signals:
     // The school lines went back to the saved ones: the preview shows them again.
     void schoolLinesRestored();
     void settingsLoaded();
+    // A date, the qualification or a chief's name was edited (the session has it already).
+    void liveFieldsChanged();
 
 private:
     // The live fields into the session as they are edited.

@@ -1,6 +1,7 @@
 #include "ui/preview/PreviewController.h"
 
 #include "core/base/TextUtils.h"
+#include "core/check/Preflight.h"
 #include "core/data/Session.h"
 #include "core/render/BlankImitation.h"
 #include "core/render/SupplementPage.h"
@@ -187,8 +188,28 @@ void TPreviewController::RedrawSupplement()
     img.fill(Qt::white);
     QPainter p(&img);
     DrawSupplementPage(p, m_session, m_session.SelectedPupil(), DrawState);
+    OutlineOverflow(p);
     p.end();
     PanelPreview->update();
+}
+
+// Texts wider than their place, outlined in red: on the preview only, never on paper.
+void TPreviewController::OutlineOverflow(QPainter& p)
+{
+    const TProblems problems = CheckPupil(m_session, m_session.Selected());
+    QPen pen(QColor(220, 0, 0));
+    pen.setWidth(std::max(1, qRound(DrawState.PxPerMmX * 0.3)));
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    for (const TProblem& problem : problems) {
+        if (problem.Kind != TProblemKind::TooWide) {
+            continue;
+        }
+        const QRectF& a = problem.AreaMm;
+        const QPoint topLeft(DrawState.DevX(a.left() - 0.5), DrawState.DevY(a.top() - 0.3));
+        const QPoint bottomRight(DrawState.DevX(a.right() + 0.5), DrawState.DevY(a.bottom() + 0.3));
+        p.drawRect(QRect(topLeft, bottomRight));
+    }
 }
 
 void TPreviewController::ZoomByWheel(int notches)

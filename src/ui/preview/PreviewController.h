@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class QKeyEvent;
+class QPainter;
 class QScrollArea;
 class QWheelEvent;
 class QWidget;
@@ -69,6 +70,7 @@ signals:
 
 private:
     void SizePanelToPage();
+    void OutlineOverflow(QPainter& p);
     void DrawSchoolLine(const QString& text, double yMm);
     void HidePartialPrintPanel();
 

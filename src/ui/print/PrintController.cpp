@@ -1,6 +1,7 @@
 #include "ui/print/PrintController.h"
 
 #include "core/base/AppInfo.h"
+#include "core/check/Preflight.h"
 #include "core/data/Session.h"
 #include "core/output/PdfExport.h"
 #include "core/render/DrawState.h"
@@ -94,6 +95,10 @@ void TPrintController::acPrintExecute()
     if (school.isEmpty() &&
         !Prompt().Question(m_shell.Window(),
                            QStringLiteral("Відсутня назва навчального закладу!\n\nВсе одно роздрукувати?"))) {
+        return;
+    }
+    // A blank is an accounted form: what would print wrong is said before one is spent.
+    if (!GoOnDespiteProblems(QStringLiteral("Друкувати все одно?"))) {
         return;
     }
     // Printing to a file chosen in the dialog needs no printer; anything else does: the one
@@ -212,8 +217,43 @@ void TPrintController::acPrintExecute()
     }
 }
 
+bool TPrintController::GoOnDespiteProblems(const QString& question)
+{
+    const TProblems problems = CheckPupil(m_session, m_session.Selected());
+    if (problems.empty()) {
+        return true;
+    }
+    const TPupil* pupil = m_session.SelectedPupil();
+    QString text = pupil ? QStringLiteral("Додаток випускника «%1» надрукується не так, як слід:\n").arg(pupil->FIO)
+                         : QStringLiteral("Додаток надрукується не так, як слід:\n");
+    constexpr int Shown = 12; // the rest are in the column beside the preview
+    for (size_t i = 0; i < problems.size() && i < Shown; ++i) {
+        text += QStringLiteral("\n• ") + problems[i].Text;
+    }
+    if (problems.size() > Shown) {
+        text += QStringLiteral("\n… і ще %1").arg(problems.size() - Shown);
+    }
+    return Prompt().Question(m_shell.Window(), text + QStringLiteral("\n\n") + question);
+}
+
 void TPrintController::ExportPdfExecute(bool all)
 {
+    if (all) {
+        const TPreflightReport report = CheckSession(m_session);
+        const int withProblems = report.PupilsWithProblems();
+        if (withProblems > 0 &&
+            !Prompt().Question(m_shell.Window(),
+                               QStringLiteral("У %1 з %2 випускників додатки надрукуються не так, як слід. Їх "
+                                              "позначено у списку знаком попередження; що саме не так, видно "
+                                              "праворуч, коли випускника виділено.\n\nЗберегти всі додатки "
+                                              "все одно?")
+                                   .arg(withProblems)
+                                   .arg(m_session.Pupils.size()))) {
+            return;
+        }
+    } else if (!GoOnDespiteProblems(QStringLiteral("Зберегти все одно?"))) {
+        return;
+    }
     // A graduate's name with initials ("Іваненко І.І") still gets its ".pdf".
     QString path = AskSaveFileName(m_shell.Window(),
                                    all ? m_actions.acExportAllPdf->text() : m_actions.acExportPdf->text(), QString(),

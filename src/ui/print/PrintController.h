@@ -38,6 +38,9 @@ public:
     void ExportPdfExecute(bool all);
 
 private:
+    // False when what would print wrong was named and the user chose to stop.
+    bool GoOnDespiteProblems(const QString& question);
+
     TSession& m_session;
     TActions& m_actions;
     TShell& m_shell;

@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QListWidgetItem>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -138,6 +139,23 @@ void TMainF::MirrorSession()
         lbPupils->setCurrentRow(index);
     });
     connect(&Session, &TSession::titleChanged, this, &TMainF::UpdateTitle);
+    // What would print wrong follows everything a supplement is drawn from.
+    for (auto signal : {&TSession::supplementChanged, &TSession::blankChanged}) {
+        connect(&Session, signal, this, &TMainF::SchedulePreflight);
+    }
+    connect(&Session, &TSession::pupilsChanged, this, [this] {
+        m_listChangedSinceCheck = true;
+        SchedulePreflight();
+    });
+    connect(&Session, &TSession::pupilAdded, this, [this] { m_listChangedSinceCheck = true; });
+    connect(&Session, &TSession::selectionChanged, this, [this] {
+        if (m_listChangedSinceCheck) {
+            SchedulePreflight(); // a new list
+        } else {
+            ShowSelectedProblems();
+        }
+    });
+    connect(SharedDataPanel, &TSharedDataPanel::liveFieldsChanged, this, &TMainF::SchedulePreflight);
     connect(&Session.History, &TLayoutHistory::modifiedChanged, lblModified, &QLabel::setVisible);
     connect(SharedDataPanel, &TSharedDataPanel::settingsLoaded, this, [this] {
         const QSignalBlocker quiet(cbAutoCheckUpdate);
@@ -603,11 +621,58 @@ void TMainF::UpdateTitle()
 
 void TMainF::ShowHelp(const QStringList& texts)
 {
+    m_help = texts;
+    ShowSelectedProblems();
+}
+
+// The selected graduate's problems stand where the help does; without any, the help.
+void TMainF::ShowSelectedProblems()
+{
+    const TProblems problems = Report.ProblemsOf(Session.Selected());
     QString text;
-    for (const QString& t : texts) {
-        text += t + QStringLiteral("\n\n");
+    if (Session.Selected() >= 0 && !problems.empty()) {
+        text = QStringLiteral("Увага! Цей додаток надрукується не так, як слід:\n");
+        for (const TProblem& p : problems) {
+            text += QStringLiteral("\n• ") + p.Text;
+        }
+        lblHelp1->setStyleSheet(QStringLiteral("color: #b00000;"));
+    } else {
+        for (const QString& t : std::as_const(m_help)) {
+            text += t + QStringLiteral("\n\n");
+        }
+        lblHelp1->setStyleSheet(QString());
     }
     lblHelp1->setText(text);
+}
+
+void TMainF::SchedulePreflight()
+{
+    if (m_preflightPending) {
+        return;
+    }
+    m_preflightPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_preflightPending = false;
+        RunCommand(this, [this] { RunPreflight(); });
+    });
+}
+
+void TMainF::RunPreflight()
+{
+    Report = CheckSession(Session);
+    m_listChangedSinceCheck = false;
+    const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    for (int i = 0; i < lbPupils->count() && size_t(i) < Session.Pupils.size(); ++i) {
+        const TProblems problems = Report.ProblemsOf(i);
+        QListWidgetItem* item = lbPupils->item(i);
+        item->setIcon(problems.empty() ? QIcon() : warning);
+        QString tip;
+        for (const TProblem& p : problems) {
+            tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("• ") + p.Text;
+        }
+        item->setToolTip(tip);
+    }
+    ShowSelectedProblems();
 }
 
 QString TMainF::StatusText(int panel) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/check/Preflight.h"
 #include "core/data/Session.h"
 #include "ui/base/Shell.h"
 
@@ -85,6 +86,12 @@ public:
     QAction* mAllowDopTopRow = nullptr;
     QAction* mExit = nullptr;
 
+    // What would print wrong, as of the last check; the list marks each graduate it concerns.
+    TPreflightReport Report;
+    // Checks the session again (soon, once for a burst of changes) and shows the outcome.
+    void SchedulePreflight();
+    void RunPreflight();
+
     void UpdateTitle();
     void PopupMainMenu();
     QWidget* ActivePageWidget() const;
@@ -127,7 +134,12 @@ private:
     void MirrorSession();
     void PlaceOverlayPanels();
 
+    void ShowSelectedProblems();
+
     bool m_shown = false;
+    bool m_preflightPending = false;
+    bool m_listChangedSinceCheck = false;
+    QStringList m_help; // the help texts the column shows when nothing is wrong
     bool m_pageChangePending = false;
 };
 

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QListWidgetItem>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -184,13 +185,16 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("sheet");
         QTest::addColumn<bool>("menu");
+        QTest::addColumn<QList<bool>>("marked"); // the graduates whose supplement would print wrong
         const QStringList group = {"Коваленко Ірина Петрівна", "Шевченко_Мельник Андрій Іванович", "Бойко Олена"};
-        QTest::newRow("xls") << "group.xls" << group << "group" << false;
-        QTest::newRow("xlsx") << "group.xlsx" << group << "group" << false;
-        QTest::newRow("ods") << "group.ods" << group << "group" << false;
+        // " 7" and "4.5" are not marks; Бойко has no mark in one subject.
+        const QList<bool> groupMarked = {false, true, true};
+        QTest::newRow("xls") << "group.xls" << group << "group" << false << groupMarked;
+        QTest::newRow("xlsx") << "group.xlsx" << group << "group" << false << groupMarked;
+        QTest::newRow("ods") << "group.ods" << group << "group" << false << groupMarked;
         QTest::newRow("33 marks") << "marks33.xlsx"
                                   << QStringList({"Тестовий Учень Один", "Тестова Учениця Два"}) << "marks33"
-                                  << true;
+                                  << true << QList<bool>{true, true};
     }
     void windowFollowsTheImport()
     {
@@ -198,6 +202,7 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(QString, sheet);
         QFETCH(bool, menu);
+        QFETCH(QList<bool>, marked);
         m_rig.reset(); // one window at a time
         TMainF m;
         m.show();
@@ -210,7 +215,15 @@ private slots:
         QCOMPARE(m.ActivePageWidget(), m.tshPrint);
         QCOMPARE(m.windowTitle(),
                  QStringLiteral("Dudavavo 3.1 - \"%1\" - Налаштування макету: \"За замовчуванням\"").arg(sheet));
-        QVERIFY(m.lblHelp1->text().startsWith(QStringLiteral("Попередній перегляд")));
+        // The first graduate's problems stand where the help does; without any, the help.
+        QTRY_COMPARE(m.Report.Pupils.size(), size_t(names.size()));
+        QVERIFY2(m.lblHelp1->text().startsWith(marked[0] ? QStringLiteral("Увага!")
+                                                         : QStringLiteral("Попередній перегляд")),
+                 qPrintable(m.lblHelp1->text()));
+        for (int i = 0; i < names.size(); ++i) {
+            QCOMPARE(!m.lbPupils->item(i)->icon().isNull(), marked[i]);
+            QCOMPARE(!m.lbPupils->item(i)->toolTip().isEmpty(), marked[i]);
+        }
         QVERIFY(!m.WaitPanel->isVisible());
         QCOMPARE(m.MainPopupMenu->isVisible(), menu);
         m.MainPopupMenu->hide();

@@ -65,6 +65,7 @@ private:
     std::unique_ptr<TRig> Window(const QString& sheet = ExampleSheet())
     {
         auto rig = std::make_unique<TRig>();
+        rig->session.LoadSettings(m_folders->Path(), false); // as the window's start reads them
         rig->shell.Frame.show();
         QString error;
         if (LoadSheet(rig->session, sheet, &error)) {

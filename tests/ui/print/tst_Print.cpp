@@ -105,6 +105,8 @@ private slots:
         shared.Golova = QStringLiteral("Петренко");
         shared.Qualification = {QStringLiteral("кухар"), QStringLiteral("кондитер")};
         shared.BeginDate = QDate(2022, 9, 1);
+        shared.EndDate = QDate(2025, 6, 30);
+        shared.ComissiaDate = QDate(2025, 6, 25); // in order, so nothing is asked before printing
         shared.IssueDate = QDate(2025, 7, 3);
         Prompts().PrintTargets = {pdf};
         r.session.SetSelected(0);
