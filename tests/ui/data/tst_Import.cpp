@@ -224,6 +224,12 @@ private slots:
             QCOMPARE(!m.lbPupils->item(i)->icon().isNull(), marked[i]);
             QCOMPARE(!m.lbPupils->item(i)->toolTip().isEmpty(), marked[i]);
         }
+        if (file == QLatin1String("group.ods")) {
+            m.lbPupils->setCurrentRow(2);
+            QVERIFY(m.lblHelp1->text().contains(QStringLiteral("Немає оцінки з предмета «Охорона праці»")));
+            QVERIFY(m.grab().save(OutputDir() + "/preflight-marked-list.png"));
+            m.lbPupils->setCurrentRow(0);
+        }
         QVERIFY(!m.WaitPanel->isVisible());
         QCOMPARE(m.MainPopupMenu->isVisible(), menu);
         m.MainPopupMenu->hide();

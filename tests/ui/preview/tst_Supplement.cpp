@@ -8,6 +8,8 @@
 #include "ui/print/PartialPrintPanel.h"
 #include "ui/print/PrintController.h"
 #include "ui/shell/MainF.h"
+#include "core/check/Preflight.h"
+#include "core/output/PdfExport.h"
 #include "support/ScriptedPrompt.h"
 #include "support/StandInShell.h"
 #include "support/TestSupport.h"
@@ -20,6 +22,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -133,6 +137,51 @@ private slots:
     {
         m_main.reset();
         m_rig.reset();
+    }
+
+    // A text wider than its place is outlined in red on the preview, and never on paper.
+    void overflowIsOutlinedOnThePreviewOnly()
+    {
+        QVERIFY(ShowRig());
+        TRig& r = Rig();
+        const auto redPixels = [](const QImage& img, const QRect& area) {
+            int n = 0;
+            for (int y = std::max(0, area.top()); y <= std::min(img.height() - 1, area.bottom()); ++y) {
+                for (int x = std::max(0, area.left()); x <= std::min(img.width() - 1, area.right()); ++x) {
+                    const QColor c = img.pixelColor(x, y);
+                    n += c.red() > 180 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+                }
+            }
+            return n;
+        };
+        const QImage& img = r.preview->PanelPreview->ImgPreview;
+        r.session.SetSelected(0);
+        QCOMPARE(redPixels(img, img.rect()), 0); // nothing wrong, nothing red
+        r.session.Pupils[0].FIO = QStringLiteral("Коваленко-Шевченко-Бондаренко-Левченко-Кравченко-Олійник Ірина Петрівна");
+        r.session.SetSelected(0);
+        const TProblems problems = CheckPupil(r.session, 0);
+        const auto wide = std::find_if(problems.begin(), problems.end(),
+                                       [](const TProblem& p) { return p.Kind == TProblemKind::TooWide; });
+        QVERIFY(wide != problems.end());
+        const TDrawState& ds = r.preview->DrawState;
+        const QRect area(QPoint(ds.DevX(wide->AreaMm.left() - 1), ds.DevY(wide->AreaMm.top() - 1)),
+                         QPoint(ds.DevX(wide->AreaMm.right() + 1), ds.DevY(wide->AreaMm.bottom() + 1)));
+        QVERIFY(redPixels(img, area) > 50);
+        QCOMPARE(redPixels(img, img.rect()), redPixels(img, area)); // only there
+        QVERIFY(r.shell.Frame.grab().save(OutputDir() + "/preflight-overflow.png"));
+
+        // The same supplement on paper: no outline.
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("overflow.pdf"));
+        QString error;
+        QVERIFY2(ExportPdf(pdf, r.session, TPdfOptions{}, {0}, error), qPrintable(error));
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
+                                                  pdf, dir.filePath(QStringLiteral("page"))});
+        QVERIFY(render.waitForFinished(30000) && render.exitCode() == 0);
+        const QImage page(dir.filePath(QStringLiteral("page-1.png")));
+        QVERIFY(!page.isNull());
+        QCOMPARE(redPixels(page, page.rect()), 0);
     }
 
     void selectingAGraduateDrawsTheSupplement()

@@ -144,6 +144,59 @@ private slots:
         QCOMPARE(r.print->Printer->docName(), QStringLiteral("Dudavavo"));
     }
 
+    // A graduate whose supplement would print wrong: the problems are named first.
+    void problemsAreAskedBeforePrinting_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes prints") << true;
+        QTest::newRow("No prints nothing") << false;
+    }
+    void problemsAreAskedBeforePrinting()
+    {
+        QFETCH(bool, yes);
+        TRig& r = Rig();
+        r.session.Pupils[0].Marks[1] = QStringLiteral("відмінно");
+        r.session.SetSelected(0);
+        const QString pdf = m_dir.filePath(QStringLiteral("problems%1.pdf").arg(yes));
+        Prompts().PrintTargets = {pdf};
+        Prompts().Answers = {yes ? TPrompt::Answer::Yes : TPrompt::Answer::No};
+        r.actions.acSelectPrinter->trigger();
+        QCOMPARE(Prompts().Questions.size(), 1);
+        const QString& q = Prompts().Questions[0];
+        QVERIFY2(q.contains(QStringLiteral("«Коваленко Ірина Петрівна»")) && q.contains(QStringLiteral("«відмінно»")) &&
+                     q.endsWith(QStringLiteral("Друкувати все одно?")),
+                 qPrintable(q));
+        QCOMPARE(QFile::exists(pdf), yes);
+        QCOMPARE(r.session.Selected(), yes ? 1 : 0); // only a print moves on
+    }
+
+    void pdfOfAllSaysHowManyWouldPrintWrong_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("go on") << true;
+        QTest::newRow("stop") << false;
+    }
+    void pdfOfAllSaysHowManyWouldPrintWrong()
+    {
+        QFETCH(bool, yes);
+        TRig& r = Rig();
+        r.session.Pupils[3].Number.clear();
+        r.session.Pupils[5].Gender = QStringLiteral("x");
+        const QString pdf = m_dir.filePath(QStringLiteral("all%1.pdf").arg(yes));
+        Prompts().Answers = {yes ? TPrompt::Answer::Yes : TPrompt::Answer::No};
+        Prompts().FileNames = {pdf};
+        r.actions.acExportAllPdf->trigger();
+        QCOMPARE(Prompts().Questions.size(), 1);
+        QVERIFY2(Prompts().Questions[0].startsWith(QStringLiteral("У 2 з 12 випускників")),
+                 qPrintable(Prompts().Questions[0]));
+        QCOMPARE(QFile::exists(pdf), yes);
+        QCOMPARE(Prompts().FileNames.empty(), yes); // stopping asks for no file name
+        Prompts().FileNames.clear();
+        if (yes) {
+            QCOMPARE(PdfPageCount(pdf), 12);
+        }
+    }
+
     void schoolNameQuestion_data()
     {
         QTest::addColumn<QString>("school1");
