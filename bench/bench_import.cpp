@@ -1,8 +1,12 @@
-// Opening and importing evaluation sheets: 30 x 20 and 10,000 rows, in each format.
+// Opening and importing evaluation sheets: 30 x 20 and 10,000 rows, in each format; the check
+// before printing over 10,000 graduates.
 // Make the sheets first:  /usr/bin/python3 bench/make_bench_sheets.py build/bench-data
 // Run:  build/bench/bench_import [--benchmark_filter=...]   (DUDAVAVO_BENCH_DATA overrides the folder)
 #include "ui/data/ImportController.h"
 #include "ui/shell/MainF.h"
+#include "core/check/Preflight.h"
+#include "core/data/Session.h"
+#include "core/import/EvaluationSheet.h"
 #include "core/import/ExcelApp.h"
 
 #include <QApplication>
@@ -72,6 +76,34 @@ void ImportInWindow(benchmark::State& state, const char* size)
     }
     state.counters["rows"] = mainF.lbPupils->count();
 }
+
+// The check before printing over a whole imported sheet: what the window runs after an import.
+void BM_CheckLarge(benchmark::State& state)
+{
+    const QString path = Sheet(state, "large");
+    if (!QFileInfo::exists(path)) {
+        state.SkipWithError("bench sheets missing: run bench/make_bench_sheets.py");
+        return;
+    }
+    TSession session;
+    TExcelApp app;
+    app.StartExcel();
+    if (!app.OpenWorkbook(path)) {
+        state.SkipWithError(qPrintable(app.LastError()));
+        return;
+    }
+    session.SetSubjects(ReadSheetSubjects(app));
+    ReadSheetPupils(
+        app, session.Subjects.size(), [] { return true; }, [&](TPupil&& p) { session.AddPupil(std::move(p)); });
+    session.BlankLayout.ApplySettings();
+    int marked = 0;
+    for (auto _ : state) {
+        marked = CheckSession(session).PupilsWithProblems();
+    }
+    state.counters["rows"] = double(session.Pupils.size());
+    state.counters["marked"] = marked;
+}
+BENCHMARK(BM_CheckLarge)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_OpenSmall(benchmark::State& s)
 {

@@ -24,7 +24,8 @@ QString Mm(double mm)
     return QString::number(mm, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-// Widths and heights of texts in millimetres, in a print font at its point size.
+// Widths and heights of texts in millimetres, in a print font at its point size. Subject
+// names and mark words repeat on every graduate: each is measured once per font.
 class TTextMeter {
 public:
     TTextMeter()
@@ -33,27 +34,44 @@ public:
         m_writer.setResolution(MeasureDpi);
     }
 
+    // The font must stay alive and unchanged while the meter is used.
     QSizeF Size(const TDtkFont& font, const QString& text)
     {
-        const QString key = font.Name + QLatin1Char('|') + QString::number(font.Size) +
-                            (font.Bold ? QLatin1Char('b') : QLatin1Char('-')) +
-                            (font.Italic ? QLatin1Char('i') : QLatin1Char('-')) + QLatin1Char('|') + text;
-        const auto known = m_sizes.constFind(key);
-        if (known != m_sizes.constEnd()) {
+        auto cache = m_fonts.find(&font);
+        if (cache == m_fonts.end()) {
+            cache = m_fonts.emplace(&font, TFontCache{QFontMetricsF(font.ToQFont(), &m_writer), {}}).first;
+        }
+        TFontCache& c = cache->second;
+        const auto known = c.Sizes.constFind(text);
+        if (known != c.Sizes.constEnd()) {
             return *known;
         }
-        const QFontMetricsF fm(font.ToQFont(), &m_writer);
         const double toMm = 25.4 / MeasureDpi;
-        const QSizeF size(fm.horizontalAdvance(text) * toMm, (fm.ascent() + fm.descent()) * toMm);
-        m_sizes.insert(key, size);
+        const QSizeF size(c.Metrics.horizontalAdvance(text) * toMm, (c.Metrics.ascent() + c.Metrics.descent()) * toMm);
+        c.Sizes.insert(text, size);
         return size;
     }
 
 private:
+    struct TFontCache {
+        QFontMetricsF Metrics;
+        QHash<QString, QSizeF> Sizes;
+    };
     QBuffer m_buffer;
     QPdfWriter m_writer;
-    QHash<QString, QSizeF> m_sizes;
+    std::map<const TDtkFont*, TFontCache> m_fonts;
 };
+
+bool IsKnownMark(const QString& mark, const QStringList& markWords)
+{
+    for (const QString& entry : markWords) {
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        if (QStringView(entry).left(eq).compare(mark, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // The length most values of the group have; 0 when there are fewer than two.
 int UsualLength(const TPupils& pupils, QString TPupil::*field)
@@ -128,12 +146,54 @@ private:
     }
     const TDtkFont& Font(int tag) const { return *s.PrintFonts.Font(tag); }
     void Subjects(TProblems& out, const TPupil& g);
+    // The same subjects and marks come back on every graduate: worked out once each.
+    const QString& ShownName(qsizetype subject)
+    {
+        PrepareSubjects();
+        return m_shownNames[size_t(subject)];
+    }
+    const QStringList& SubjectRows(qsizetype subject)
+    {
+        PrepareSubjects();
+        return m_subjectRows[size_t(subject)];
+    }
+    void PrepareSubjects()
+    {
+        if (m_subjectRows.size() == size_t(s.Subjects.size())) {
+            return;
+        }
+        for (const QString& name : s.Subjects) {
+            m_subjectRows.push_back(SplitSubjectName(name));
+            m_shownNames.push_back(QString(name).replace(QLatin1Char('*'), QLatin1Char(' ')));
+        }
+    }
+    bool KnownMark(const QString& mark)
+    {
+        auto known = m_knownMarks.constFind(mark);
+        if (known == m_knownMarks.constEnd()) {
+            known = m_knownMarks.insert(mark, IsKnownMark(mark, s.MarkWords));
+        }
+        return *known;
+    }
+    const QString& Word(const QString& mark, const QString& gender)
+    {
+        QHash<QString, QString>& words = m_words[IsFemale(gender) ? 1 : 0];
+        auto word = words.find(mark);
+        if (word == words.end()) {
+            word = words.insert(mark, MarkToWord(mark, gender, s.MarkWords));
+        }
+        return *word;
+    }
     void GroupChecks(TProblems& out, int index);
 
     const TSession& s;
     const TBlankLayout& lay;
     const TPrintSwitches& sw;
     TTextMeter meter;
+    std::vector<QStringList> m_subjectRows;
+    std::vector<QString> m_shownNames;
+    QHash<QString, bool> m_knownMarks;
+    QHash<QString, QString> m_words[2]; // by mark, for men and for women
     bool m_groupKnown = false;
     QHash<QString, QList<int>> m_numbers; // series and number -> the graduates that have them
     int m_usualNumber = 0;
@@ -203,17 +263,6 @@ TProblems TChecker::Shared()
     return out;
 }
 
-bool IsKnownMark(const QString& mark, const QStringList& markWords)
-{
-    for (const QString& entry : markWords) {
-        const qsizetype eq = entry.indexOf(QLatin1Char('='));
-        if (QStringView(entry).left(eq).compare(mark, Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The table as the composer fills it: the left page's rows (a subject starts only in a
 // free row), then the right page's, running on below its last line.
 void TChecker::Subjects(TProblems& out, const TPupil& g)
@@ -237,23 +286,22 @@ void TChecker::Subjects(TProblems& out, const TPupil& g)
         if (name.isEmpty()) {
             continue;
         }
+        const QString& shownName = ShownName(i);
         if (mark.isEmpty()) {
             out.push_back({TProblemKind::MissingMark,
-                           QStringLiteral("Немає оцінки з предмета «%1»: предмет не надрукується")
-                               .arg(QString(name).replace(QLatin1Char('*'), QLatin1Char(' '))),
+                           QStringLiteral("Немає оцінки з предмета «%1»: предмет не надрукується").arg(shownName),
                            {}});
             continue;
         }
-        const QString shownName = QString(name).replace(QLatin1Char('*'), QLatin1Char(' '));
-        if (!IsKnownMark(mark, s.MarkWords)) {
+        if (!KnownMark(mark)) {
             out.push_back({TProblemKind::UnknownMark,
                            QStringLiteral("Оцінка «%1» з предмета «%2» — не число від 1 до 12 і не слово "
                                           "словника: надрукується як є")
                                .arg(mark, shownName),
                            {}});
         }
-        const QStringList rows = SplitSubjectName(name);
-        const QString word = MarkToWord(mark, g.Gender, s.MarkWords);
+        const QStringList& rows = SubjectRows(i);
+        const QString& word = Word(mark, g.Gender);
         const bool left = leftBudget > 0;
         const TImgLine& subj = left ? lSubj : rSubj;
         const TImgLine& markLine = left ? lMark : rMark;
