@@ -2,6 +2,8 @@
 
 #include "core/base/AppFolders.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -191,6 +193,84 @@ TRun RunProgram(const QString& exe, const QStringList& args, const QString& data
     p.waitForFinished(60000);
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
+}
+
+namespace {
+
+// Words on one baseline, left to right, split where a gap wider than a column break stands.
+QList<QList<TPdfWord>> Runs(QList<TPdfWord> words)
+{
+    std::sort(words.begin(), words.end(), [](const TPdfWord& a, const TPdfWord& b) {
+        if (a.Page != b.Page) {
+            return a.Page < b.Page;
+        }
+        if (std::abs(a.YMax - b.YMax) > 0.5) {
+            return a.YMax < b.YMax;
+        }
+        return a.XMin < b.XMin;
+    });
+    QList<QList<TPdfWord>> runs;
+    for (const TPdfWord& w : words) {
+        if (!runs.isEmpty()) {
+            const TPdfWord& last = runs.last().last();
+            if (last.Page == w.Page && std::abs(last.YMax - w.YMax) <= 0.5 && w.XMin - last.XMax < 3 * PtPerMm) {
+                runs.last() << w;
+                continue;
+            }
+        }
+        runs << QList<TPdfWord>{w};
+    }
+    return runs;
+}
+
+} // namespace
+
+bool MovedBy(const QList<TPdfWord>& plain, const QList<TPdfWord>& moved, double dx, double dy, double sx, double sy,
+             QString& why)
+{
+    const QList<QList<TPdfWord>> a = Runs(plain);
+    const QList<QList<TPdfWord>> b = Runs(moved);
+    if (a.size() != b.size() || a.isEmpty()) {
+        why = QStringLiteral("%1 runs of words printed plain, %2 moved").arg(a.size()).arg(b.size());
+        return false;
+    }
+    constexpr double Tolerance = 0.1;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const QList<TPdfWord>& p = a[i];
+        const QList<TPdfWord>& m = b[i];
+        QString text;
+        for (const TPdfWord& w : p) {
+            text += w.Text + QLatin1Char(' ');
+        }
+        if (p.size() != m.size()) {
+            why = QStringLiteral("«%1» is printed in other words").arg(text.trimmed());
+            return false;
+        }
+        for (qsizetype k = 0; k < p.size(); ++k) {
+            const double expected = p[k].YMax / PtPerMm * sy + dy;
+            if (p[k].Text != m[k].Text || std::abs(m[k].YMax / PtPerMm - expected) > Tolerance) {
+                why = QStringLiteral("«%1»: bottom at %2 mm, expected %3 mm")
+                          .arg(m[k].Text)
+                          .arg(m[k].YMax / PtPerMm)
+                          .arg(expected);
+                return false;
+            }
+        }
+        const double left = p.first().XMin / PtPerMm * sx + dx;
+        const double middle = (p.first().XMin + p.last().XMax) / 2 / PtPerMm * sx + dx;
+        const double movedLeft = m.first().XMin / PtPerMm;
+        const double movedMiddle = (m.first().XMin + m.last().XMax) / 2 / PtPerMm;
+        if (std::abs(movedLeft - left) > Tolerance && std::abs(movedMiddle - middle) > Tolerance) {
+            why = QStringLiteral("«%1»: left edge at %2 mm (expected %3), middle at %4 mm (expected %5)")
+                      .arg(text.trimmed())
+                      .arg(movedLeft)
+                      .arg(left)
+                      .arg(movedMiddle)
+                      .arg(middle);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace dudavavo::test

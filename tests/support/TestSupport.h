@@ -77,6 +77,13 @@ const TPdfWord* FindPdfWord(const QList<TPdfWord>& words, const QString& text, i
 // mm from the paper's corner; why says where it was found.
 bool PdfWordAt(const TPdfWord* word, double xMm, double bottomMm, QString& why);
 
+// Whether every printed text of `moved` stands where the same text of `plain` stands,
+// moved by position * scale + offset (mm), within 0.1 mm: the bottom of every word, and
+// the left edge (or, for a centred line, the middle) of every run of words. why says
+// what did not.
+bool MovedBy(const QList<TPdfWord>& plain, const QList<TPdfWord>& moved, double dx, double dy, double sx, double sy,
+             QString& why);
+
 // The example sheet the build puts beside the program, and a committed fixture.
 QString ExampleSheet();
 QString FixturePath(const QString& name);

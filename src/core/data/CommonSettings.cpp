@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QUrl>
 
 namespace dudavavo {
 
@@ -140,6 +141,11 @@ void WriteCommonSettings(IniFile& ini, const TCommonSettings& s, const TPrintFon
         ini.WriteInteger(section, SettingsKeys::FontBold, f.Bold ? 1 : 0);
         ini.WriteInteger(section, SettingsKeys::FontItalic, f.Italic ? 1 : 0);
     }
+    for (auto c = s.Corrections.cbegin(); c != s.Corrections.cend(); ++c) {
+        // A queue name may hold what an ini key cannot ("=", "[", blanks at its ends).
+        ini.WriteString(SettingsKeys::PrinterCorrections, QString::fromLatin1(QUrl::toPercentEncoding(c.key())),
+                        FormatPrintCorrection(c.value()));
+    }
     ini.WriteInteger(SettingsKeys::Settings, SettingsKeys::AutoCheckUpdate,
                      s.AutoCheckUpdate ? 1 : 0);
 }
@@ -187,6 +193,14 @@ void ReadCommonSettings(const IniFile& ini, bool schoolLinesOnly, TCommonSetting
         f.StrikeOut = false;
     }
     s.AutoCheckUpdate = ReadBool(ini, SettingsKeys::Settings, SettingsKeys::AutoCheckUpdate, true);
+    s.Corrections.clear();
+    for (const QString& key : ini.Keys(SettingsKeys::PrinterCorrections)) {
+        TPrintCorrection c;
+        // A value that cannot be read corrects nothing rather than something wrong.
+        if (ParsePrintCorrection(ini.ReadString(SettingsKeys::PrinterCorrections, key), c)) {
+            s.Corrections.insert(QUrl::fromPercentEncoding(key.toLatin1()), c);
+        }
+    }
 }
 
 const QString TSettingsFile::FileName = StoredNames::SettingsFile;

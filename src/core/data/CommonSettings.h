@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/data/PrintCorrection.h"
 #include "core/data/PrintFonts.h"
 #include "core/data/SharedData.h"
 
 #include <QDate>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +30,7 @@ struct TCommonSettings {
     QString Director;
     QString LastFileName;
     bool AutoCheckUpdate = true;
+    QMap<QString, TPrintCorrection> Corrections; // by printer queue
 };
 
 // The shared data the settings hold, and back.

@@ -70,6 +70,7 @@ void TSession::TakeSettings(const TCommonSettings& s, bool schoolLinesOnly)
     SharedData = loaded;
     BlankLayout.BlankFileName = s.LastFileName;
     AutoCheckUpdate = s.AutoCheckUpdate;
+    PrinterCorrections = s.Corrections;
 }
 
 TSettingsLoad TSession::LoadSettings(const QString& folder, bool schoolLinesOnly)
@@ -99,6 +100,7 @@ bool TSession::SaveSettings(const QString& folder, QString& error) const
     PutSharedData(s, SharedData);
     s.LastFileName = BlankLayout.BlankFileName;
     s.AutoCheckUpdate = AutoCheckUpdate;
+    s.Corrections = PrinterCorrections;
     return TSettingsFile(folder).Save(s, PrintFonts, error);
 }
 

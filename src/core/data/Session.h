@@ -38,6 +38,8 @@ public:
     TSharedData SharedData;
     TPrintFonts PrintFonts;
     bool AutoCheckUpdate = true;
+    // Each printer's own misplacement, by queue name; applied to everything printed on it.
+    QMap<QString, TPrintCorrection> PrinterCorrections;
     // False while the settings file on disk could not be read: saving would replace it with defaults.
     bool SettingsSafeToSave = true;
 

@@ -29,6 +29,9 @@ inline const QString FontSize = QStringLiteral("Size");
 inline const QString FontBold = QStringLiteral("Bold");
 inline const QString FontItalic = QStringLiteral("Italic");
 
+// One key per printer queue (percent-encoded), the value "DX,DY,SX,SY".
+inline const QString PrinterCorrections = QStringLiteral("PrinterCorrections");
+
 inline const QString Settings = QStringLiteral("Settings");
 inline const QString AutoCheckUpdate = QStringLiteral("AutoCheckUpdate");
 

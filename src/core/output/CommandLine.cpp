@@ -19,7 +19,8 @@ namespace dudavavo {
 namespace {
 
 const char Usage[] =
-    "Usage: dudavavo --export-pdf OUT.pdf [--layout FILE.blf] [--shared-data FILE.ini] [--with-blank] SHEET\n"
+    "Usage: dudavavo --export-pdf OUT.pdf [--layout FILE.blf] [--shared-data FILE.ini] [--with-blank]\n"
+    "                [--correction DX,DY[,SX,SY]] SHEET\n"
     "       dudavavo --check SHEET [--layout FILE.blf] [--shared-data FILE.ini]\n"
     "       dudavavo --help | --version\n"
     "       dudavavo                      (opens the window)\n"
@@ -35,6 +36,8 @@ const char Usage[] =
     "  --shared-data FILE.ini   plain ini with the settings file's sections (CommonData, the font\n"
     "                           sections); dates as in the settings or yyyy-MM-dd; without it the settings\n"
     "  --with-blank             draw the grey imitation of the blank under the data\n"
+    "  --correction DX,DY[,SX,SY]  move every position to position*S+D (mm, decimal point): the\n"
+    "                           correction of the printer the PDF will be printed on\n"
     "Exit status: 0 done (--check: nothing found), 1 an input could not be read or the output written,\n"
     "2 wrong usage, 3 (--check only) problems found.\n";
 
@@ -55,6 +58,7 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
     QString output, layoutFile, sharedFile, sheet;
     bool withBlank = false;
     bool check = false;
+    TPrintCorrection correction;
     const auto usage = [&](const QString& problem) {
         err << "dudavavo: " << problem << "\n\n" << Usage;
         err.flush();
@@ -90,6 +94,14 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
         } else if (a == CommandLineFlags::SharedData) {
             if (!value(sharedFile)) {
                 return usage(QStringLiteral("--shared-data needs an ini file"));
+            }
+        } else if (a == CommandLineFlags::Correction) {
+            QString text, why;
+            if (!value(text)) {
+                return usage(QStringLiteral("--correction needs DX,DY or DX,DY,SX,SY"));
+            }
+            if (!ParsePrintCorrection(text, correction, &why)) {
+                return usage(QStringLiteral("--correction: %1").arg(why));
             }
         } else if (a == CommandLineFlags::Check) {
             check = true;
@@ -183,6 +195,7 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
 
     TPdfOptions options;
     options.WithBlank = withBlank;
+    options.Correction = correction;
     options.SourceFile = sheet;
     std::vector<int> all(session.Pupils.size());
     for (size_t i = 0; i < all.size(); ++i) {

@@ -10,6 +10,7 @@ inline constexpr QLatin1String Check("--check");
 inline constexpr QLatin1String Layout("--layout");
 inline constexpr QLatin1String SharedData("--shared-data");
 inline constexpr QLatin1String WithBlank("--with-blank");
+inline constexpr QLatin1String Correction("--correction");
 inline constexpr QLatin1String Help("--help");
 inline constexpr QLatin1String HelpShort("-h");
 inline constexpr QLatin1String Version("--version");

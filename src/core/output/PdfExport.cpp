@@ -73,6 +73,7 @@ bool ExportPdf(const QString& path, const TSession& session, const TPdfOptions& 
         ds.PrintMode = true;
         ds.PrinterDpiX = ds.PrinterDpiY = writer.resolution();
         ds.Layout = &session.BlankLayout;
+        ds.Correction = options.Correction;
 
         QPainter p;
         if (!p.begin(&writer)) {

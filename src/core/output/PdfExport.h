@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/PrintCorrection.h"
+
 #include <QString>
 
 #include <functional>
@@ -16,6 +18,8 @@ struct TPdfOptions {
     bool WithBlank = false; // the grey imitation under the data, for a trial on plain paper
     int Resolution = 600;
     QString SourceFile{}; // the sheet the data comes from: never replaced by the PDF
+    // None unless asked: for a PDF that another program prints on a printer known to misplace.
+    TPrintCorrection Correction{};
 };
 
 // Whether two paths name one existing file (links followed, hard links included).

@@ -48,12 +48,12 @@ float TDrawState::FitScale(int pageHeightMm, int panelHeightPx)
 
 int TDrawState::MmToPrinterX(double x) const
 {
-    return RoundHalfEven((x / 25.4 - PrinterOffsetX) * PrinterDpiX);
+    return RoundHalfEven((Correction.X(x) / 25.4 - PrinterOffsetX) * PrinterDpiX);
 }
 
 int TDrawState::MmToPrinterY(double y) const
 {
-    return RoundHalfEven((y / 25.4 - PrinterOffsetY) * PrinterDpiY);
+    return RoundHalfEven((Correction.Y(y) / 25.4 - PrinterOffsetY) * PrinterDpiY);
 }
 
 int TDrawState::DevX(double xMm) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/PrintCorrection.h"
 #include "core/layout/LineGeometry.h"
 
 #include <QString>
@@ -31,6 +32,8 @@ public:
     double PrinterOffsetX = 0.0; // inches from the paper corner to the printable area
     double PrinterOffsetY = 0.0;
     int ScreenPpi = 96; // the screen's logical pixels per inch
+    // The printer's own misplacement made good (paper only; the preview is never corrected).
+    TPrintCorrection Correction;
 
     // CenterXmm for the centred school lines comes from here.
     const TBlankLayout* Layout = nullptr;

@@ -174,6 +174,10 @@ void TPrintController::acPrintExecute()
             spool->setCreator(ProductName);
             target = spool.get();
         }
+        if (!toFile) {
+            // The printer's own misplacement made good; a file is not a printer.
+            ds.Correction = m_session.PrinterCorrections.value(printerName);
+        }
         ReadPrinterResolution(*target, ds);
         ReadPrinterOffsets(*target, ds);
         if (!painter.begin(target)) {

@@ -1,4 +1,5 @@
 #include "core/data/CommonSettings.h"
+#include "core/data/Session.h"
 #include "core/base/FileCipher.h"
 #include "core/base/IniFile.h"
 #include "core/render/DrawState.h"
@@ -108,6 +109,65 @@ private slots:
         QCOMPARE(back.Font(TPrintFonts::FIO)->Italic, true);
         QCOMPARE(back.Font(TPrintFonts::Chiefs)->Underline, false);
         QCOMPARE(back.Font(TPrintFonts::Chiefs)->Color, QColor(Qt::black));
+    }
+
+    // Each printer's correction survives a restart, whatever its queue is called; a
+    // value that cannot be read corrects nothing.
+    void printerCorrectionsSurviveARestart()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + '/';
+        TSession before;
+        before.PrinterCorrections["blanks"] = TPrintCorrection{1.5, -0.8, 1.004, 1.004};
+        before.PrinterCorrections[" Каб. 12 = HP [друга] "] = TPrintCorrection{-0.3, 0.25, 1, 0.998};
+        QString error;
+        QVERIFY2(before.SaveSettings(folder, error), qPrintable(error));
+        TSession after;
+        QCOMPARE(after.LoadSettings(folder, false).State, TSettingsState::Loaded);
+        QCOMPARE(after.PrinterCorrections, before.PrinterCorrections);
+
+        IniFile ini;
+        ini.WriteString("PrinterCorrections", "blanks", "1.5,-0.8,1.004,1.004");
+        ini.WriteString("PrinterCorrections", "wild", "1,5;7");
+        ini.WriteString("PrinterCorrections", "far", "40,0");
+        TSession fromIni;
+        fromIni.ReadSettings(ini);
+        QCOMPARE(fromIni.PrinterCorrections.keys(), QStringList{"blanks"});
+    }
+
+    void printCorrectionText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QList<double>>("values");
+        QTest::newRow("offsets") << "1.5,-0.8" << true << QList<double>{1.5, -0.8, 1, 1};
+        QTest::newRow("offsets and scales") << " 0.2 , 0.1 , 1.004 , 0.996 " << true
+                                            << QList<double>{0.2, 0.1, 1.004, 0.996};
+        QTest::newRow("at the limits") << "20,-20,1.05,0.95" << true << QList<double>{20, -20, 1.05, 0.95};
+        QTest::newRow("comma decimal") << "1,5,2" << false << QList<double>{};
+        QTest::newRow("one value") << "1.5" << false << QList<double>{};
+        QTest::newRow("empty") << "" << false << QList<double>{};
+        QTest::newRow("not finite") << "inf,0" << false << QList<double>{};
+        QTest::newRow("too far") << "20.1,0" << false << QList<double>{};
+        QTest::newRow("scale too large") << "0,0,1,1.06" << false << QList<double>{};
+    }
+    void printCorrectionText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(QList<double>, values);
+        TPrintCorrection c;
+        QString why;
+        QCOMPARE(ParsePrintCorrection(text, c, &why), ok);
+        if (!ok) {
+            QVERIFY(!why.isEmpty());
+            QVERIFY(c.IsNone()); // untouched
+            return;
+        }
+        QCOMPARE(c, (TPrintCorrection{values[0], values[1], values[2], values[3]}));
+        TPrintCorrection back;
+        QVERIFY(ParsePrintCorrection(FormatPrintCorrection(c), back));
+        QCOMPARE(back, c);
     }
 
     void plainContentAndOrder()

@@ -24,6 +24,7 @@ using namespace dudavavo::test;
 namespace {
 
 const char Blanks[] = "blanks";     // takes any size
+const char Blanks2[] = "blanks2";   // another printer that takes any size
 const char Office[] = "office";     // A4 only
 const char A5[] = "a5";             // A4 and A5
 const char Refusing[] = "refusing"; // rejects jobs
@@ -56,6 +57,8 @@ private slots:
         m_cups = std::make_unique<TTestCupsd>();
         if (m_cups->Ready()) {
             QVERIFY2(m_cups->AddQueue(Blanks, TTestCupsd::TPaper::CustomSizes),
+                     qPrintable(m_cups->LastError()));
+            QVERIFY2(m_cups->AddQueue(Blanks2, TTestCupsd::TPaper::CustomSizes),
                      qPrintable(m_cups->LastError()));
             QVERIFY2(m_cups->AddQueue(Office, TTestCupsd::TPaper::A4Only), qPrintable(m_cups->LastError()));
             QVERIFY2(m_cups->AddQueue(A5, TTestCupsd::TPaper::A5), qPrintable(m_cups->LastError()));
@@ -129,6 +132,37 @@ private slots:
         QVERIFY2(PdfWordAt(FindPdfWord(words, "0001"), 161, 137, why), qPrintable(why));
         QCOMPARE(m_rig->session.Selected(), 1); // printed: the next graduate
         QVERIFY(!m_rig->preview->DrawState.PrintMode);
+    }
+
+    // A printer's correction moves every item it prints by exactly that much, and no other printer's.
+    void correctionMovesEveryItemOnItsPrinterOnly()
+    {
+        const auto printFirst = [&](const char* queue) {
+            QVERIFY2(m_cups->SetDefault(queue), qPrintable(m_cups->LastError()));
+            const QString out = m_cups->OutputFile(queue);
+            QFile::remove(out);
+            m_rig->session.SetSelected(0);
+            Print();
+            QVERIFY2(Prompts().Messages.empty(),
+                     Prompts().Messages.empty() ? "" : qPrintable(Prompts().Messages[0].text));
+            QVERIFY(m_cups->WaitIdle(queue));
+        };
+        printFirst(Blanks);
+        const QList<TPdfWord> plain = PdfWords(m_cups->OutputFile(Blanks));
+        QVERIFY(plain.size() > 50);
+
+        m_rig->session.PrinterCorrections[Blanks] = TPrintCorrection{1.5, -0.8, 1.004, 1.004};
+        printFirst(Blanks);
+        QString why;
+        QVERIFY2(MovedBy(plain, PdfWords(m_cups->OutputFile(Blanks)), 1.5, -0.8, 1.004, 1.004, why),
+                 qPrintable(why));
+        // Not a no-op: the plain print is not "moved" by that much.
+        QVERIFY(!MovedBy(plain, plain, 1.5, -0.8, 1.004, 1.004, why));
+
+        printFirst(Blanks2);
+        QVERIFY2(MovedBy(plain, PdfWords(m_cups->OutputFile(Blanks2)), 0, 0, 1, 1, why), qPrintable(why));
+        // The preview is never corrected.
+        QVERIFY(m_rig->preview->DrawState.Correction.IsNone());
     }
 
     void refusedJobIsReportedAndTheSelectionStays_data()

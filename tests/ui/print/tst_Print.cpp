@@ -197,6 +197,41 @@ private slots:
         }
     }
 
+    // A PDF for a printer known to misplace: every item moved by the correction given.
+    void commandLineCorrection_data()
+    {
+        QTest::addColumn<QString>("correction");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QList<double>>("moved"); // dx, dy, sx, sy
+        QTest::newRow("offset and scale") << "1.5,-0.8,1.004,1.004" << 0 << QList<double>{1.5, -0.8, 1.004, 1.004};
+        QTest::newRow("offset only") << "-2,0.5" << 0 << QList<double>{-2, 0.5, 1, 1};
+        QTest::newRow("comma decimals") << "1,5,-0,8" << 2 << QList<double>{};
+        QTest::newRow("three values") << "1,2,1.01" << 2 << QList<double>{};
+        QTest::newRow("not a number") << "a,b" << 2 << QList<double>{};
+        QTest::newRow("offset of 3 cm") << "30,0" << 2 << QList<double>{};
+        QTest::newRow("scale 10 % off") << "0,0,1.1,1" << 2 << QList<double>{};
+    }
+    void commandLineCorrection()
+    {
+        QFETCH(QString, correction);
+        QFETCH(int, code);
+        QFETCH(QList<double>, moved);
+        const QString plain = m_dir.filePath(QStringLiteral("plain.pdf"));
+        const QString pdf = m_dir.filePath(QStringLiteral("corrected.pdf"));
+        QFile::remove(pdf);
+        TRun run = RunProgram(QStringLiteral(DUDAVAVO_EXE), {"--export-pdf", plain, ExampleSheet()});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        run = RunProgram(QStringLiteral(DUDAVAVO_EXE), {"--export-pdf", pdf, "--correction", correction, ExampleSheet()});
+        QVERIFY2(run.code == code, qPrintable(run.err));
+        if (code != 0) {
+            QVERIFY(run.err.contains("--correction"));
+            QVERIFY(!QFile::exists(pdf));
+            return;
+        }
+        QString why;
+        QVERIFY2(MovedBy(PdfWords(plain), PdfWords(pdf), moved[0], moved[1], moved[2], moved[3], why), qPrintable(why));
+    }
+
     void schoolNameQuestion_data()
     {
         QTest::addColumn<QString>("school1");
