@@ -40,6 +40,8 @@ public:
     bool AutoCheckUpdate = true;
     // Each printer's own misplacement, by queue name; applied to everything printed on it.
     QMap<QString, TPrintCorrection> PrinterCorrections;
+    // "DX,DY[,SX,SY]" for PDFs another program prints; empty for none. Not kept between runs.
+    QString PdfCorrection;
     // False while the settings file on disk could not be read: saving would replace it with defaults.
     bool SettingsSafeToSave = true;
 

@@ -182,9 +182,16 @@ TActions::TActions(QWidget* window)
                   QStringLiteral("<b>Зберегти всі додатки у PDF...</b><p><p>По сторінці на кожного "
                                  "випускника списку, у порядку відомості."));
     acExportAllPdf->setIcon(icon("save-all-pdf"));
+    acCalibratePrinter = NewAction(
+        "acCalibratePrinter", QStringLiteral("Калібрування принтера..."),
+        QStringLiteral("<b>Калібрування принтера...</b><p><p>Сторінка зі шкалами на звичайному папері: за її "
+                       "відліками<br>програма обчислює, наскільки цей принтер зсуває друк,<br>і виправляє це в "
+                       "усьому, що на ньому друкується."));
+    acCalibratePrinter->setIcon(icon("calibrate"));
     // Not of the original table of commands.
     ActionList32.removeAll(acExportPdf);
     ActionList32.removeAll(acExportAllPdf);
+    ActionList32.removeAll(acCalibratePrinter);
     acExportPdf->setEnabled(false);
     acExportAllPdf->setEnabled(false);
     PrintSwitches = {acPrintSeriaNumb, acPrintFIO,  acPrintSchoolName, acPrintProfession,

@@ -51,6 +51,7 @@ public:
     QList<QAction*> ActionList32; // every command above, in table order
     QAction* acExportPdf = nullptr;
     QAction* acExportAllPdf = nullptr;
+    QAction* acCalibratePrinter = nullptr;
     QList<QAction*> PrintSwitches; // the eight, in panel order
 
     // The commands that run long and show the wait panel.

@@ -1,6 +1,9 @@
 #include "ui/print/PrintController.h"
 
+#include "core/base/AppFolders.h"
 #include "core/base/AppInfo.h"
+#include "core/render/Calibration.h"
+#include "ui/print/CalibrationDialog.h"
 #include "core/check/Preflight.h"
 #include "core/data/Session.h"
 #include "core/output/PdfExport.h"
@@ -59,6 +62,67 @@ TPrintController::TPrintController(TSession& session, TActions& actions, TShell&
 
     PartialPrintPanel = new TPartialPrintPanel(session, actions, shell, m_shell.OverlayHost());
     FontsMenu = new TFontsMenu(session, actions, shell, parent);
+
+    CalibrationDialog = new TCalibrationDialog(session, parent);
+    connect(CalibrationDialog, &TCalibrationDialog::printPageRequested, this,
+            [this] { RunCommand(CalibrationDialog, [this] { PrintCalibrationPage(); }); });
+    connect(CalibrationDialog, &TCalibrationDialog::correctionChanged, this, [this] {
+        RunCommand(CalibrationDialog, [this] { KeepSettings(); });
+        emit correctionChanged();
+    });
+    m_actions.acCalibratePrinter->setEnabled(true);
+    connect(m_actions.acCalibratePrinter, &QAction::triggered, this,
+            run([this] { acCalibratePrinterExecute(); }));
+}
+
+void TPrintController::acCalibratePrinterExecute()
+{
+    const QString printer = CurrentPrinterName();
+    if (printer.isEmpty()) {
+        Prompt().Message(m_shell.Window(),
+                         QStringLiteral("У системі не встановлено жодного принтера: калібрувати нічого."),
+                         TPrompt::Icon::Warning);
+        return;
+    }
+    CalibrationDialog->SetPrinter(printer);
+    CalibrationDialog->exec();
+}
+
+void TPrintController::PrintCalibrationPage()
+{
+    const int w = m_session.BlankLayout.PageWidth();
+    const int h = m_session.BlankLayout.PageHeight();
+    const QString printer = CalibrationDialog->Printer();
+    PrintPage([&](QPainter& painter, const TDrawState& ds) { DrawCalibrationPage(painter, ds, w, h, printer); },
+              false);
+}
+
+QString TPrintController::CorrectionSummary() const
+{
+    const QString printer = CurrentPrinterName();
+    if (printer.isEmpty()) {
+        return QString();
+    }
+    return QStringLiteral("Поправка принтера «%1»:\n%2")
+        .arg(printer, DescribeCorrection(m_session.PrinterCorrections.value(printer)));
+}
+
+void TPrintController::KeepSettings()
+{
+    if (AppDataDir().isEmpty()) {
+        return; // no folder to keep them in; the user was told at start
+    }
+    if (!m_session.SettingsSafeToSave) {
+        Prompt().Message(m_shell.Window(),
+                         QStringLiteral("Поправку не збережено у файлі налаштувань: наявний файл не вдалося "
+                                        "прочитати, і його не замінено. До кінця роботи програми поправка діє."),
+                         TPrompt::Icon::Warning);
+        return;
+    }
+    QString error;
+    if (!m_session.SaveSettings(AppDataDir(), error)) {
+        throw std::runtime_error(error.toStdString());
+    }
 }
 
 TPrintController::~TPrintController() = default;
@@ -67,6 +131,7 @@ void TPrintController::acSelectPrinterExecute()
 {
     if (Prompt().PrintDialog(m_shell.Window(), *Printer)) {
         PrinterChosen = true;
+        emit correctionChanged(); // another printer, another correction
         acPrintExecute();
     }
 }
@@ -90,7 +155,6 @@ QString PaperQuestion(const QString& printer, const TBlankLayout& layout)
 void TPrintController::acPrintExecute()
 {
     const TSharedData& shared = m_session.SharedData;
-    const TBlankLayout& BlankLayout = m_session.BlankLayout;
     const QString school = (shared.School1.trimmed() + QLatin1Char(' ') + shared.School2.trimmed()).trimmed();
     if (school.isEmpty() &&
         !Prompt().Question(m_shell.Window(),
@@ -101,13 +165,36 @@ void TPrintController::acPrintExecute()
     if (!GoOnDespiteProblems(QStringLiteral("Друкувати все одно?"))) {
         return;
     }
+    if (!PrintPage(
+            [this](QPainter& painter, const TDrawState& ds) {
+                DrawSupplementPage(painter, m_session, m_session.SelectedPupil(), ds,
+                                   TPageOptions{m_session.WithBlank});
+            },
+            true)) {
+        return;
+    }
+
+    const int row = m_session.Selected();
+    if (m_session.AutoNext && row >= 0 && row < int(m_session.Pupils.size()) - 1) {
+        m_session.SetSelected(row + 1);
+    }
+}
+
+QString TPrintController::CurrentPrinterName() const
+{
+    return PrinterChosen ? Printer->printerName() : TPrintSpooler::DefaultPrinter();
+}
+
+bool TPrintController::PrintPage(const std::function<void(QPainter&, const TDrawState&)>& draw, bool corrected)
+{
+    const TBlankLayout& BlankLayout = m_session.BlankLayout;
     // Printing to a file chosen in the dialog needs no printer; anything else does: the one
     // chosen in the dialog, else the system's default as it is now.
     const bool toFile = !Printer->outputFileName().isEmpty();
     const bool spooled = !toFile && TPrintSpooler::Available();
     QString printerName;
     if (!toFile) {
-        printerName = PrinterChosen ? Printer->printerName() : TPrintSpooler::DefaultPrinter();
+        printerName = CurrentPrinterName();
         if (printerName.isEmpty()) {
             Prompt().Message(
                 m_shell.Window(),
@@ -115,7 +202,7 @@ void TPrintController::acPrintExecute()
                                "із вибором принтера...»: у її діалозі можна вибрати принтер або друк у "
                                "файл PDF."),
                 TPrompt::Icon::Warning);
-            return;
+            return false;
         }
         if (Printer->printerName() != printerName) {
             Printer->setPrinterName(printerName);
@@ -124,7 +211,7 @@ void TPrintController::acPrintExecute()
         const QSizeF paper(BlankLayout.PageHeight(), BlankLayout.PageWidth());
         if (TPrintSpooler::PaperFits(printerName, paper) == TPrintSpooler::TPaperFit::DoesNotFit &&
             !Prompt().Question(m_shell.Window(), PaperQuestion(printerName, BlankLayout))) {
-            return;
+            return false;
         }
     }
 
@@ -174,7 +261,7 @@ void TPrintController::acPrintExecute()
             spool->setCreator(ProductName);
             target = spool.get();
         }
-        if (!toFile) {
+        if (corrected && !toFile) {
             // The printer's own misplacement made good; a file is not a printer.
             ds.Correction = m_session.PrinterCorrections.value(printerName);
         }
@@ -186,7 +273,7 @@ void TPrintController::acPrintExecute()
                     .arg(toFile ? QDir::toNativeSeparators(Printer->outputFileName()) : printerName)
                     .toStdString());
         }
-        DrawSupplementPage(painter, m_session, m_session.SelectedPupil(), ds, TPageOptions{m_session.WithBlank});
+        draw(painter, ds);
         if (!painter.end()) {
             throw std::runtime_error("Не вдалося завершити друк.");
         }
@@ -214,11 +301,8 @@ void TPrintController::acPrintExecute()
         throw;
     }
     cleanUp();
+    return true;
 
-    const int row = m_session.Selected();
-    if (m_session.AutoNext && row >= 0 && row < int(m_session.Pupils.size()) - 1) {
-        m_session.SetSelected(row + 1);
-    }
 }
 
 bool TPrintController::GoOnDespiteProblems(const QString& question)
@@ -275,6 +359,14 @@ void TPrintController::ExportPdfExecute(bool all)
     }
     TPdfOptions options;
     options.WithBlank = m_session.WithBlank;
+    if (!m_session.PdfCorrection.trimmed().isEmpty()) {
+        QString why;
+        if (!ParsePrintCorrection(m_session.PdfCorrection.trimmed(), options.Correction, &why)) {
+            Prompt().Message(m_shell.Window(), QStringLiteral("Поправка PDF не годиться: %1.").arg(why),
+                             TPrompt::Icon::Error);
+            return;
+        }
+    }
     options.SourceFile = m_session.ImportedSheetFile;
 
     TWaitPanel& wait = m_shell.Wait();

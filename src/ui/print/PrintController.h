@@ -2,15 +2,19 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class QMenu;
+class QPainter;
 class QPrinter;
 class QWidget;
 
 namespace dudavavo {
 
 class TActions;
+class TCalibrationDialog;
+class TDrawState;
 class TFontsMenu;
 class TPartialPrintPanel;
 class TSession;
@@ -31,13 +35,31 @@ public:
     QMenu* PrintMenu = nullptr; // the print buttons' drop-down
     TPartialPrintPanel* PartialPrintPanel = nullptr;
     TFontsMenu* FontsMenu = nullptr;
+    TCalibrationDialog* CalibrationDialog = nullptr;
 
     void acPrintExecute();
     void acSelectPrinterExecute();
     // Saves the selected graduate's supplement, or every graduate's, as one PDF.
     void ExportPdfExecute(bool all);
+    // The printer a print goes to now: the one chosen in the dialog, else the system's default.
+    QString CurrentPrinterName() const;
+    // One page of the blank's paper on the current printer (or the file chosen in the
+    // dialog), with the printer's correction when asked. False when nothing was printed
+    // because there is no printer or the user stopped at a question; errors are thrown.
+    bool PrintPage(const std::function<void(QPainter&, const TDrawState&)>& draw, bool corrected);
+    void acCalibratePrinterExecute();
+    // The calibration page on the current printer, without its correction: the printer itself is measured.
+    void PrintCalibrationPage();
+    // "Поправка принтера «...»: ..." for the print tab.
+    QString CorrectionSummary() const;
+
+signals:
+    // A printer's correction was kept or reset, or another printer was chosen.
+    void correctionChanged();
 
 private:
+    // Writes the settings now, so a correction is not lost with a crash.
+    void KeepSettings();
     // False when what would print wrong was named and the user chose to stop.
     bool GoOnDespiteProblems(const QString& question);
 

@@ -120,6 +120,8 @@ void TMainF::CreateControllers()
     connect(SharedDataPanel, &TSharedDataPanel::schoolLinesRestored, Preview,
             &TPreviewController::RestoreSchoolLines);
     connect(Updates, &TUpdateController::closeAllowed, this, &QWidget::close);
+    connect(Print, &TPrintController::correctionChanged, this,
+            [this] { lblCorrection->setText(Print->CorrectionSummary()); });
     lblModified->installEventFilter(this);
 }
 
@@ -166,6 +168,7 @@ void TMainF::MirrorSession()
     connect(cbAutoNext, &QCheckBox::toggled, this, [this](bool on) { Session.AutoNext = on; });
     cbWithBlank->setChecked(Session.WithBlank);
     connect(cbWithBlank, &QCheckBox::toggled, this, [this](bool on) { Session.WithBlank = on; });
+    connect(edPdfCorrection, &QLineEdit::textChanged, this, [this](const QString& text) { Session.PdfCorrection = text; });
     cbAutoCheckUpdate->setChecked(Session.AutoCheckUpdate);
     connect(cbAutoCheckUpdate, &QCheckBox::toggled, this, [this](bool on) { Session.AutoCheckUpdate = on; });
 }
@@ -319,6 +322,27 @@ void TMainF::CreateRibbon()
             QStringLiteral("<b>Пробний друк</b><p><p>Друкувати й сірий бланк під даними —<br>для "
                            "перевірки на звичайному папері, прикладеному до бланка."));
     print->addWidget(cbWithBlank);
+    // A PDF is printed by another program: its printer's correction only when typed here.
+    auto* pdfColumn = new QVBoxLayout;
+    pdfColumn->addWidget(new QLabel(QStringLiteral("Поправка PDF (мм):"), tshPrint));
+    edPdfCorrection = new QLineEdit(tshPrint);
+    edPdfCorrection->setObjectName(QStringLiteral("edPdfCorrection"));
+    edPdfCorrection->setPlaceholderText(QStringLiteral("DX,DY[,SX,SY]"));
+    edPdfCorrection->setMaximumWidth(130);
+    SetHint(edPdfCorrection, QStringLiteral("<b>Поправка для PDF</b><p><p>Порожньо — без поправки. Для PDF, який "
+                                            "друкуватиме інша програма<br>на принтері, що зсуває друк: зсув у мм "
+                                            "і, за потреби, масштаб,<br>через кому, з десятковою крапкою: "
+                                            "1.5,-0.8 або 1.5,-0.8,1.004,1.004"));
+    pdfColumn->addWidget(edPdfCorrection);
+    pdfColumn->addStretch(1);
+    print->addLayout(pdfColumn);
+    print->addWidget(RibbonDivider(tshPrint));
+    print->addWidget(RibbonButton(Actions->acCalibratePrinter, tshPrint));
+    lblCorrection = new QLabel(tshPrint);
+    lblCorrection->setObjectName(QStringLiteral("lblCorrection"));
+    lblCorrection->setWordWrap(true);
+    lblCorrection->setMaximumWidth(260);
+    print->addWidget(lblCorrection);
     print->addStretch(1);
 
     // Допомога
@@ -749,6 +773,10 @@ void TMainF::sPageControl1Change()
         return;
     }
     m_pageChangePending = false;
+    if (ActivePageWidget() == tshPrint) {
+        // The default printer may have changed since: the correction shown is the one a print takes.
+        lblCorrection->setText(Print->CorrectionSummary());
+    }
     setUpdatesEnabled(true);
     repaint();
     QGuiApplication::restoreOverrideCursor();

@@ -11,6 +11,7 @@
 class QAction;
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QMenu;
 class QStackedWidget;
@@ -68,6 +69,8 @@ public:
     QToolButton* btnSelectPrinter = nullptr;
     QToolButton* btnShowPartialPrintPanel = nullptr;
     QCheckBox* cbWithBlank = nullptr; // the grey blank under the data, for a trial on plain paper
+    QLineEdit* edPdfCorrection = nullptr;
+    QLabel* lblCorrection = nullptr; // the current printer's correction
     QCheckBox* cbAutoCheckUpdate = nullptr;
     QToolButton* btnCheckUpdate = nullptr;
 

@@ -9,8 +9,16 @@
 #include "ui/base/WaitPanel.h"
 #include "ui/preview/PreviewController.h"
 #include "ui/print/PrintController.h"
+#include "ui/print/CalibrationDialog.h"
+#include "core/render/Calibration.h"
+#include "core/base/AppFolders.h"
+
+#include <cmath>
 
 #include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -163,6 +171,106 @@ private slots:
         QVERIFY2(MovedBy(plain, PdfWords(m_cups->OutputFile(Blanks2)), 0, 0, 1, 1, why), qPrintable(why));
         // The preview is never corrected.
         QVERIFY(m_rig->preview->DrawState.Correction.IsNone());
+    }
+
+    // The calibration page goes to the printer without its correction: the printer itself is measured.
+    void calibrationPageIsPrintedUncorrected()
+    {
+        QVERIFY2(m_cups->SetDefault(Blanks), qPrintable(m_cups->LastError()));
+        m_rig->session.PrinterCorrections[Blanks] = TPrintCorrection{1.5, -0.8, 1.004, 1.004};
+        const QString out = m_cups->OutputFile(Blanks);
+        QFile::remove(out);
+        TCalibrationDialog& dialog = *m_rig->print->CalibrationDialog;
+        dialog.SetPrinter(Blanks);
+        QTest::mouseClick(dialog.btnPrintPage, Qt::LeftButton);
+        QVERIFY2(Prompts().Messages.empty(),
+                 Prompts().Messages.empty() ? "" : qPrintable(Prompts().Messages[0].text));
+        QVERIFY(m_cups->WaitIdle(Blanks));
+        const QList<TPdfWord> words = PdfWords(out);
+        QVERIFY(FindPdfWord(words, QStringLiteral("«blanks»")));
+        for (const TCalibrationScale& s : CalibrationScales(210, 148)) {
+            // The "0" of this scale: the one nearest where it is meant to be.
+            double along = 1e9;
+            for (const TPdfWord& w : words) {
+                const double a = s.AlongX ? (w.XMin + w.XMax) / 2 / PtPerMm : (w.YMin + w.YMax) / 2 / PtPerMm;
+                const double across = s.AlongX ? (w.YMin + w.YMax) / 2 / PtPerMm : (w.XMin + w.XMax) / 2 / PtPerMm;
+                if (w.Text == QStringLiteral("0") && std::abs(across - s.AcrossMm) < 12 &&
+                    std::abs(a - s.NominalMm) < std::abs(along - s.NominalMm)) {
+                    along = a;
+                }
+            }
+            QVERIFY2(std::abs(along - s.NominalMm) < 0.2,
+                     qPrintable(QString("scale %1: «0» at %2 mm").arg(s.Name).arg(along)));
+        }
+    }
+
+    // The readings a user takes become the printer's correction, kept across a restart;
+    // a large one is confirmed first, bad readings are said plainly.
+    void calibrationDialog_data()
+    {
+        QTest::addColumn<QStringList>("readings");
+        QTest::addColumn<QList<TPrompt::Answer>>("answers");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("said"); // a message, or the question
+        QTest::newRow("a small correction") << QStringList{"21,5", "19.2", "171,5", "107,2"}
+                                             << QList<TPrompt::Answer>{} << true << QString();
+        QTest::newRow("large, confirmed") << QStringList{"25", "20", "175", "108"}
+                                          << QList<TPrompt::Answer>{TPrompt::Answer::Yes} << true << "велика";
+        QTest::newRow("large, declined") << QStringList{"25", "20", "175", "108"}
+                                         << QList<TPrompt::Answer>{TPrompt::Answer::No} << false << "велика";
+        QTest::newRow("not a number") << QStringList{"21,5", "двадцять", "171,5", "107,2"}
+                                      << QList<TPrompt::Answer>{} << false << "не число";
+        QTest::newRow("a reading left out") << QStringList{"21,5", "19,2", "", "107,2"} << QList<TPrompt::Answer>{}
+                                            << false << "Введіть відлік шкали C";
+        QTest::newRow("off its scale") << QStringList{"21,5", "19,2", "38", "107,2"} << QList<TPrompt::Answer>{}
+                                       << false << "поза шкалою";
+    }
+    void calibrationDialog()
+    {
+        QFETCH(QStringList, readings);
+        QFETCH(QList<TPrompt::Answer>, answers);
+        QFETCH(bool, kept);
+        QFETCH(QString, said);
+        TCalibrationDialog& dialog = *m_rig->print->CalibrationDialog;
+        dialog.SetPrinter(Blanks);
+        m_rig->session.PrinterCorrections.clear();
+        for (size_t i = 0; i < dialog.edReadings.size(); ++i) {
+            dialog.edReadings[i]->setText(readings[qsizetype(i)]);
+        }
+        Prompts().Answers = {answers.begin(), answers.end()};
+        QTest::mouseClick(dialog.btnCompute, Qt::LeftButton);
+        const bool computed = dialog.btnSave->isEnabled();
+        if (computed) {
+            QVERIFY(dialog.lblResult->text().startsWith(QStringLiteral("Поправка: X ")));
+            QTest::mouseClick(dialog.btnSave, Qt::LeftButton);
+        }
+        QCOMPARE(m_rig->session.PrinterCorrections.contains(Blanks), kept);
+        if (!said.isEmpty()) {
+            const QString text = Prompts().Questions.isEmpty() ? Prompts().Messages.at(0).text
+                                                               : Prompts().Questions.at(0);
+            QVERIFY2(text.contains(said), qPrintable(text));
+        }
+        if (!kept) {
+            return;
+        }
+        const TPrintCorrection c = m_rig->session.PrinterCorrections.value(Blanks);
+        QVERIFY(!c.IsNone());
+        QVERIFY(dialog.lblCurrent->text().contains(DescribeCorrection(c)));
+        if (said.isEmpty()) {
+            // Read 1.5 mm right and 0.8 mm up at the near scales, the same at the far ones: moved back.
+            QCOMPARE(c, (TPrintCorrection{-1.5, 0.8, 1, 1}));
+            QVERIFY(dialog.grab().save(OutputDir() + "/calibration-dialog.png"));
+        }
+        // Kept in the settings at once: a new start finds it.
+        TSession next;
+        next.LoadSettings(AppDataDir(), false);
+        QCOMPARE(next.PrinterCorrections.value(Blanks), c);
+        // Reset takes it away again, there too.
+        QTest::mouseClick(dialog.btnReset, Qt::LeftButton);
+        QVERIFY(!m_rig->session.PrinterCorrections.contains(Blanks));
+        TSession after;
+        after.LoadSettings(AppDataDir(), false);
+        QVERIFY(!after.PrinterCorrections.contains(Blanks));
     }
 
     void refusedJobIsReportedAndTheSelectionStays_data()
