@@ -75,6 +75,7 @@ int main(int argc, char* argv[])
 
     TMainF mainF;
     mainF.showMaximized();
+    mainF.OpenGivenFiles(args);
     if (!haveDataDir) {
         Prompt().Message(
             &mainF,

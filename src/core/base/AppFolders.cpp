@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace dudavavo {
@@ -73,6 +74,19 @@ const QString& ExeDir()
 const QString& AppDataDir()
 {
     return g_appDataDir;
+}
+
+QString ProgramDataFile(const QString& name, const QString& exeDir)
+{
+    const QString beside = QDir(exeDir).filePath(name);
+    if (QFileInfo::exists(beside)) {
+        return beside;
+    }
+    const QString installed = QDir(exeDir).filePath(QStringLiteral("../share/dudavavo/") + name);
+    if (QFileInfo::exists(installed)) {
+        return QDir::cleanPath(installed);
+    }
+    return beside;
 }
 
 } // namespace dudavavo

@@ -29,6 +29,11 @@ bool InitAppFolders(const TFolderLookup& lookup = SystemFolderLookup);
 
 // Folder of the running executable, with a trailing separator.
 const QString& ExeDir();
+// A read-only file that ships with the program (the template, the example sheet):
+// beside the executable, as in the build folder, else under the install prefix's
+// share/dudavavo/. The path beside the executable when it is in neither.
+QString ProgramDataFile(const QString& name, const QString& exeDir = ExeDir());
+
 // The user's data folder for this program ("…/Rividire/"), with a trailing
 // separator; empty when none could be found.
 const QString& AppDataDir();

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace dudavavo {
 
 namespace {
@@ -50,7 +52,8 @@ QString Native(const QString& path)
 
 bool IsCommandLineRun(const QStringList& args)
 {
-    return !args.isEmpty();
+    // Files alone ("dudavavo sheet.xlsx", as a file manager's "Open with" gives them) open in the window.
+    return std::any_of(args.begin(), args.end(), [](const QString& a) { return a.startsWith(QLatin1Char('-')); });
 }
 
 int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)

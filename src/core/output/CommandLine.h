@@ -10,7 +10,7 @@ namespace dudavavo {
 enum TExitCode { ExitOk = 0, ExitFailed = 1, ExitUsage = 2, ExitProblems = 3 };
 
 // True when the arguments (without the program name) ask for a command-line run
-// rather than the window.
+// rather than the window: any option does; files alone open in the window.
 bool IsCommandLineRun(const QStringList& args);
 
 // dudavavo --export-pdf OUT.pdf [--layout FILE.blf] [--shared-data FILE.ini] [--with-blank] SHEET,

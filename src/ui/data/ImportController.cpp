@@ -66,7 +66,7 @@ TImportController::TImportController(TSession& session, TActions& actions, TShel
 
 void TImportController::btnOpenTemplateClick()
 {
-    const QString path = ExeDir() + TemplateFileName;
+    const QString path = ProgramDataFile(TemplateFileName);
     if (!QFileInfo::exists(path)) {
         Prompt().Message(m_shell.Window(), QStringLiteral("Файл шаблону не знайдений!"), TPrompt::Icon::Error);
         return;

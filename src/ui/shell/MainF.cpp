@@ -26,6 +26,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -637,6 +638,19 @@ void TMainF::dropEvent(QDropEvent* event)
 }
 
 // --- Operations ---
+
+void TMainF::OpenGivenFiles(const QStringList& paths)
+{
+    QStringList absolute;
+    for (const QString& p : paths) {
+        absolute << QFileInfo(p).absoluteFilePath();
+    }
+    if (absolute.isEmpty()) {
+        return;
+    }
+    // After the first show: the settings' remembered layout must not replace a layout given here.
+    QTimer::singleShot(0, this, [this, absolute] { Drops->HandleDroppedFile(absolute); });
+}
 
 void TMainF::UpdateTitle()
 {

@@ -95,6 +95,10 @@ public:
     void SchedulePreflight();
     void RunPreflight();
 
+    // Files given to the program ("dudavavo FILE", "Open with"): handled as a drop, once
+    // the window has read its settings.
+    void OpenGivenFiles(const QStringList& paths);
+
     void UpdateTitle();
     void PopupMainMenu();
     QWidget* ActivePageWidget() const;

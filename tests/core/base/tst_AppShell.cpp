@@ -115,6 +115,27 @@ private slots:
         para.setHtml(HintToHtml("a<p><p>b", font));
         QCOMPARE(para.toPlainText().count(QChar::LineSeparator) + para.toPlainText().count('\n'), 2);
     }
+
+    // Read-only files that ship with the program: beside the executable (the build
+    // folder) first, else under the install prefix's share/dudavavo.
+    void programDataFiles()
+    {
+        QTemporaryDir prefix;
+        QVERIFY(prefix.isValid());
+        QDir root(prefix.path());
+        QVERIFY(root.mkpath("bin") && root.mkpath("share/dudavavo"));
+        const QString bin = root.filePath("bin") + '/';
+        const auto touch = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly);
+        };
+        const QString name = QStringLiteral("Шаблон вiдомостi.xlt");
+        QCOMPARE(ProgramDataFile(name, bin), QDir(bin).filePath(name)); // in neither: beside, for the message
+        QVERIFY(touch(root.filePath("share/dudavavo/" + name)));
+        QCOMPARE(ProgramDataFile(name, bin), root.filePath("share/dudavavo/" + name));
+        QVERIFY(touch(QDir(bin).filePath(name)));
+        QCOMPARE(ProgramDataFile(name, bin), QDir(bin).filePath(name));
+    }
 };
 
 QTEST_MAIN(TestAppShell)

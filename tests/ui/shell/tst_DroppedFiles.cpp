@@ -1,5 +1,6 @@
 #include "ui/shell/MainF.h"
 #include "ui/shell/DropHandler.h"
+#include "core/output/CommandLine.h"
 #include "ui/base/Actions.h"
 #include "ui/base/WaitPanel.h"
 #include "ui/data/ImportController.h"
@@ -203,6 +204,58 @@ private slots:
         QVERIFY(m.Session.BlankLayout.BlankFileName.isEmpty());
         if (imported.isEmpty()) {
             QCOMPARE(m.windowTitle(), title);
+        }
+    }
+
+    // "dudavavo FILE" (and "Open with"): files alone open in the window, any option runs the command line.
+    void filesAloneOpenTheWindow_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("commandLine");
+        QTest::newRow("nothing") << QStringList{} << false;
+        QTest::newRow("a sheet") << QStringList{"group.xlsx"} << false;
+        QTest::newRow("a layout with a blank in its name") << QStringList{"мій макет.blf"} << false;
+        QTest::newRow("export") << QStringList{"--export-pdf", "a.pdf", "group.xlsx"} << true;
+        QTest::newRow("check") << QStringList{"--check", "group.xlsx"} << true;
+        QTest::newRow("help") << QStringList{"-h"} << true;
+    }
+    void filesAloneOpenTheWindow()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, commandLine);
+        QCOMPARE(IsCommandLineRun(args), commandLine);
+    }
+
+    // A file given to the program is handled exactly as the same file dropped, relative
+    // names taken from the working folder, after the settings' own layout was read.
+    void givenFilesAreHandledAsDropped_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("sheet");
+        QTest::newRow("workbook") << "group.xlsx" << true;
+        QTest::newRow("layout") << "школа.blf" << false;
+    }
+    void givenFilesAreHandledAsDropped()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, sheet);
+        QVERIFY(QFile::copy(Fixture("group.xlsx"), m_dir.filePath("group.xlsx")) || QFile::exists(m_dir.filePath("group.xlsx")));
+        const QString layout = WriteLayout("школа.blf");
+        QVERIFY(!layout.isEmpty());
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        TMainF& m = Main();
+        m.OpenGivenFiles({file});
+        QDir::setCurrent(before);
+        QVERIFY(m.Session.ImportedSheetFile.isEmpty()); // not before the window is back in its loop
+        QTRY_VERIFY(!m.Session.ImportedSheetFile.isEmpty() || !m.Session.BlankLayout.BlankFileName.isEmpty());
+        QVERIFY(Prompts().MessageTexts().isEmpty());
+        if (sheet) {
+            QCOMPARE(m.Session.ImportedSheetFile, m_dir.filePath("group.xlsx"));
+            QCOMPARE(m.lbPupils->count(), 3);
+        } else {
+            QCOMPARE(m.Session.BlankLayout.BlankFileName, layout);
+            QCOMPARE(m.Session.BlankLayout.Line(TLineId::SeriaLine).X(), 44);
         }
     }
 
