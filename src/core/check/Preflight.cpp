@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <map>
 
 namespace dudavavo {
@@ -101,6 +102,9 @@ int UsualLength(const TPupils& pupils, QString TPupil::*field)
 
 class TChecker {
 public:
+    // Texts only: what the preview outlines, without the whole group's numbers gathered per redraw.
+    bool OverflowOnly = false;
+
     explicit TChecker(const TSession& session)
         : s(session)
         , lay(session.BlankLayout)
@@ -397,7 +401,9 @@ TProblems TChecker::Pupil(int index)
     if (sw.DateRegNum && g.RegNum.trimmed().isEmpty()) {
         out.push_back({TProblemKind::MissingRegNum, QStringLiteral("Не вказано реєстраційний номер"), {}});
     }
-    GroupChecks(out, index);
+    if (!OverflowOnly) {
+        GroupChecks(out, index);
+    }
     if (g.Gender.isEmpty()) {
         out.push_back({TProblemKind::UnknownGender,
                        QStringLiteral("Не вказано стать (стовпчик C: «ч» або «ж»): закінчення слів будуть "
@@ -466,6 +472,21 @@ TProblems CheckPupil(const TSession& session, int index)
         const TProblems own = checker.Pupil(index);
         all.insert(all.end(), own.begin(), own.end());
     }
+    return all;
+}
+
+TProblems OverflowsOf(const TSession& session, int index)
+{
+    TChecker checker(session);
+    checker.OverflowOnly = true;
+    TProblems all = checker.Shared();
+    if (index >= 0 && size_t(index) < session.Pupils.size()) {
+        const TProblems own = checker.Pupil(index);
+        all.insert(all.end(), own.begin(), own.end());
+    }
+    all.erase(std::remove_if(all.begin(), all.end(),
+                             [](const TProblem& p) { return p.Kind != TProblemKind::TooWide; }),
+              all.end());
     return all;
 }
 

@@ -49,6 +49,8 @@ struct TPreflightReport {
 TPreflightReport CheckSession(const TSession& session);
 // One graduate: the shared problems and its own, group checks included.
 TProblems CheckPupil(const TSession& session, int index);
+// Only the texts wider than their room (shared and the graduate's own), for the preview's outline.
+TProblems OverflowsOf(const TSession& session, int index);
 
 // "Рядок 5, Коваленко Ірина Петрівна: ..." lines, one per problem, for the command line.
 QStringList ReportLines(const TSession& session, const TPreflightReport& report);

@@ -196,15 +196,12 @@ void TPreviewController::RedrawSupplement()
 // Texts wider than their place, outlined in red: on the preview only, never on paper.
 void TPreviewController::OutlineOverflow(QPainter& p)
 {
-    const TProblems problems = CheckPupil(m_session, m_session.Selected());
+    const TProblems problems = OverflowsOf(m_session, m_session.Selected());
     QPen pen(QColor(220, 0, 0));
     pen.setWidth(std::max(1, qRound(DrawState.PxPerMmX * 0.3)));
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     for (const TProblem& problem : problems) {
-        if (problem.Kind != TProblemKind::TooWide) {
-            continue;
-        }
         const QRectF& a = problem.AreaMm;
         const QPoint topLeft(DrawState.DevX(a.left() - 0.5), DrawState.DevY(a.top() - 0.3));
         const QPoint bottomRight(DrawState.DevX(a.right() + 0.5), DrawState.DevY(a.bottom() + 0.3));

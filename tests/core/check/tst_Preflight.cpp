@@ -210,6 +210,11 @@ private slots:
             all += p.Text + '\n';
         }
         QVERIFY2(Has(problems, kind) == hit, qPrintable(all));
+        // The preview's outline sees the same overflows, and only those.
+        const TProblems overflows = OverflowsOf(s, 0);
+        QCOMPARE(overflows.size(), size_t(std::count_if(problems.begin(), problems.end(), [](const TProblem& p) {
+                     return p.Kind == TProblemKind::TooWide;
+                 })));
         // The whole-group report says the same of that graduate.
         QCOMPARE(Has(CheckSession(s).ProblemsOf(0), kind), hit);
         for (const TProblem& p : problems) {
