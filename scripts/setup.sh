@@ -10,6 +10,7 @@ packages=(
   shared-mime-info libssl3 ca-certificates openssl
   poppler-utils xvfb xauth x11-utils
   libcups2-dev cups-daemon cups-client
+  dpkg-dev file desktop-file-utils appstream xdg-utils libfile-mimeinfo-perl
 )
 
 missing=()

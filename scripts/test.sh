@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds and runs every test: once as built for use, then
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, where any finding
-# fails its test. DUDAVAVO_SANITIZE=0 skips the second run.
+# fails its test (the packaging checks run once, on the build for use).
+# DUDAVAVO_SANITIZE=0 skips the second run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -11,7 +12,7 @@ build=${BUILD_DIR:-build}
 
 if [ "${DUDAVAVO_SANITIZE:-1}" != 0 ]; then
   san=${SANITIZE_BUILD_DIR:-build-asan}
-  cmake -S . -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDUDAVAVO_BUILD_BENCH=OFF \
+  cmake -S . -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDUDAVAVO_BUILD_BENCH=OFF -DDUDAVAVO_PACKAGE_TESTS=OFF \
     -DCMAKE_CXX_FLAGS="-O1 -g -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
   cmake --build "$san" --parallel "$(nproc)"
   # Leaks are not checked: Qt and fontconfig keep caches until exit.

@@ -67,6 +67,8 @@ int main(int argc, char* argv[])
     qInstallMessageHandler(previous);
     QApplication::setApplicationName(dudavavo::ProductName);
     QApplication::setApplicationVersion(dudavavo::ProgramVersion);
+    // Ties the window to its menu entry (the taskbar's icon and name, Wayland's app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("ua.org.dudavavo.Dudavavo"));
     QApplication::setWindowIcon(dudavavo::ProgramIconImage());
     dudavavo::InstallQtTranslations();
 

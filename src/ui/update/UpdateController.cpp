@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -37,7 +38,8 @@ TUpdateController::TUpdateController(TSession& session, TActions& actions, TShel
     , m_shell(shell)
 {
     setObjectName(QStringLiteral("UpdateController"));
-    SiteLinks = TSiteLinks::Load(ExeDir());
+    // A school's own "site.ini" lies with the program's other shipped files.
+    SiteLinks = TSiteLinks::Load(QFileInfo(ProgramDataFile(TSiteLinks::FileName)).path());
     HttpClient = new THttpClient(this);
     connect(HttpClient, &THttpClient::WorkBegin, this, &TUpdateController::HttpWorkBegin);
     connect(HttpClient, &THttpClient::Work, this, &TUpdateController::HttpWork);
