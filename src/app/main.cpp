@@ -1,12 +1,14 @@
 #include "ui/update/AboutBox.h"
 #include "ui/shell/MainF.h"
 #include "ui/base/Prompt.h"
+#include "ui/base/SingleInstance.h"
 #include "ui/base/Translations.h"
 #include "core/base/AppFolders.h"
 #include "core/base/AppInfo.h"
 #include "core/output/CommandLine.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
@@ -73,11 +75,25 @@ int main(int argc, char* argv[])
     dudavavo::InstallQtTranslations();
 
     using namespace dudavavo;
+    // Files given while a window runs go to it (relative names resolved here, where they were meant).
+    QStringList given;
+    for (const QString& arg : args) {
+        given << QFileInfo(arg).absoluteFilePath();
+    }
+    TSingleInstance instance;
+    if (!given.isEmpty() && instance.SendToRunning(given)) {
+        return 0;
+    }
     const bool haveDataDir = InitAppFolders();
 
     TMainF mainF;
     mainF.showMaximized();
-    mainF.OpenGivenFiles(args);
+    mainF.OpenGivenFiles(given);
+    instance.Listen();
+    QObject::connect(&instance, &TSingleInstance::filesReceived, &mainF, [&mainF](const QStringList& files) {
+        mainF.ShowOnTop();
+        mainF.OpenGivenFiles(files);
+    });
     if (!haveDataDir) {
         Prompt().Message(
             &mainF,

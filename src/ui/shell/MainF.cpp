@@ -121,8 +121,7 @@ void TMainF::CreateControllers()
     connect(SharedDataPanel, &TSharedDataPanel::schoolLinesRestored, Preview,
             &TPreviewController::RestoreSchoolLines);
     connect(Updates, &TUpdateController::closeAllowed, this, &QWidget::close);
-    connect(Print, &TPrintController::correctionChanged, this,
-            [this] { lblCorrection->setText(Print->CorrectionSummary()); });
+    connect(Print, &TPrintController::correctionChanged, this, &TMainF::ShowCorrectionSummary);
     lblModified->installEventFilter(this);
 }
 
@@ -641,15 +640,68 @@ void TMainF::dropEvent(QDropEvent* event)
 
 void TMainF::OpenGivenFiles(const QStringList& paths)
 {
-    QStringList absolute;
     for (const QString& p : paths) {
-        absolute << QFileInfo(p).absoluteFilePath();
+        m_givenFiles << QFileInfo(p).absoluteFilePath();
     }
-    if (absolute.isEmpty()) {
+    if (!m_givenFiles.isEmpty()) {
+        // After the first show: the settings' remembered layout must not replace a layout given here.
+        QTimer::singleShot(0, this, &TMainF::OpenNextGivenFile);
+    }
+}
+
+void TMainF::OpenNextGivenFile()
+{
+    if (m_givenFiles.isEmpty() || m_openingGiven) {
         return;
     }
-    // After the first show: the settings' remembered layout must not replace a layout given here.
-    QTimer::singleShot(0, this, [this, absolute] { Drops->HandleDroppedFile(absolute); });
+    // A file handed over while the user answers a dialog or waits for an import waits its turn.
+    if (QApplication::activeModalWidget() || WaitPanel->isVisible()) {
+        QTimer::singleShot(250, this, &TMainF::OpenNextGivenFile);
+        return;
+    }
+    m_openingGiven = true;
+    const QString path = m_givenFiles.takeFirst();
+    Drops->HandleDroppedFile({path});
+    m_openingGiven = false;
+    if (!m_givenFiles.isEmpty()) {
+        QTimer::singleShot(0, this, &TMainF::OpenNextGivenFile);
+    }
+}
+
+void TMainF::ShowOnTop()
+{
+    if (isMinimized()) {
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+// A queue name has no space to wrap at: a word wider than the label is shortened in its
+// middle, and the whole text is in the tooltip.
+void TMainF::ShowCorrectionSummary()
+{
+    ShowCorrectionText(Print->CorrectionSummary());
+}
+
+void TMainF::ShowCorrectionText(const QString& text)
+{
+    const QFontMetrics metrics(lblCorrection->font());
+    const int width = lblCorrection->maximumWidth();
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        QStringList words = line.split(QLatin1Char(' '));
+        for (QString& word : words) {
+            if (metrics.horizontalAdvance(word) > width) {
+                word = metrics.elidedText(word, Qt::ElideMiddle, width);
+            }
+        }
+        line = words.join(QLatin1Char(' '));
+    }
+    const QString shown = lines.join(QLatin1Char('\n'));
+    lblCorrection->setText(shown);
+    lblCorrection->setToolTip(shown == text ? QString() : text);
 }
 
 void TMainF::UpdateTitle()
@@ -789,7 +841,7 @@ void TMainF::sPageControl1Change()
     m_pageChangePending = false;
     if (ActivePageWidget() == tshPrint) {
         // The default printer may have changed since: the correction shown is the one a print takes.
-        lblCorrection->setText(Print->CorrectionSummary());
+        ShowCorrectionSummary();
     }
     setUpdatesEnabled(true);
     repaint();

@@ -95,11 +95,17 @@ public:
     void SchedulePreflight();
     void RunPreflight();
 
-    // Files given to the program ("dudavavo FILE", "Open with"): handled as a drop, once
-    // the window has read its settings.
+    // Files given to the program ("dudavavo FILE", "Open with", or a later start handing them
+    // over): each handled as a drop of it, in turn, once the window has read its settings and
+    // only while no dialog, import or print is under way.
     void OpenGivenFiles(const QStringList& paths);
+    // Brings the window up over others, for files handed over by a later start.
+    void ShowOnTop();
 
     void UpdateTitle();
+    // The current printer's correction on the print tab.
+    void ShowCorrectionSummary();
+    void ShowCorrectionText(const QString& text);
     void PopupMainMenu();
     QWidget* ActivePageWidget() const;
     void SetActivePage(QWidget* page);
@@ -147,6 +153,9 @@ private:
     bool m_preflightPending = false;
     bool m_listChangedSinceCheck = false;
     QStringList m_help; // the help texts the column shows when nothing is wrong
+    QStringList m_givenFiles; // given files not yet handled
+    bool m_openingGiven = false;
+    void OpenNextGivenFile();
     bool m_pageChangePending = false;
 };
 

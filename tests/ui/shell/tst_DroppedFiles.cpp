@@ -2,6 +2,7 @@
 #include "ui/shell/DropHandler.h"
 #include "core/output/CommandLine.h"
 #include "ui/base/Actions.h"
+#include "ui/base/SingleInstance.h"
 #include "ui/base/WaitPanel.h"
 #include "ui/data/ImportController.h"
 #include "ui/preview/PreviewController.h"
@@ -14,7 +15,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
+#include <QLocalSocket>
 #include <QFile>
 #include <QListWidget>
 #include <QMimeData>
@@ -22,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <future>
 
 using namespace dudavavo;
 using namespace dudavavo::test;
@@ -257,6 +262,87 @@ private slots:
             QCOMPARE(m.Session.BlankLayout.BlankFileName, layout);
             QCOMPARE(m.Session.BlankLayout.Line(TLineId::SeriaLine).X(), 44);
         }
+    }
+
+    // A later start hands its files to the running window and ends; the window takes
+    // them in turn, not while a dialog is open.
+    void laterStartHandsFilesToTheRunningWindow()
+    {
+        const QString layout = WriteLayout("передано.blf");
+        const QString name = QStringLiteral("dudavavo-test-%1").arg(QCoreApplication::applicationPid());
+        TSingleInstance running(name);
+        QVERIFY(running.Listen());
+        TMainF& m = Main();
+        connect(&running, &TSingleInstance::filesReceived, &m, [&m](const QStringList& files) {
+            m.ShowOnTop();
+            m.OpenGivenFiles(files);
+        });
+
+        QDialog dialog(&m);
+        dialog.setModal(true);
+        dialog.show();
+        QTRY_VERIFY(QApplication::activeModalWidget() == &dialog);
+        // The second start blocks while it waits for the answer, as the second process does.
+        auto handedOver = std::async(std::launch::async, [&] {
+            return TSingleInstance(name).SendToRunning({layout, Fixture("group.xlsx")});
+        });
+        QTRY_VERIFY(handedOver.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+        QVERIFY(handedOver.get());
+        QTest::qWait(600);
+        QVERIFY(m.Session.BlankLayout.BlankFileName != layout); // not under the dialog
+        QVERIFY(m.Session.ImportedSheetFile.isEmpty());
+        dialog.close();
+        QTRY_COMPARE(m.Session.ImportedSheetFile, Fixture("group.xlsx"));
+        QCOMPARE(m.Session.BlankLayout.BlankFileName, layout);
+        QCOMPARE(m.lbPupils->count(), 3);
+        QVERIFY(Prompts().MessageTexts().isEmpty());
+    }
+
+    void handOverWithoutARunningWindow()
+    {
+        const QString name = QStringLiteral("dudavavo-test-none-%1").arg(QCoreApplication::applicationPid());
+        QVERIFY(!TSingleInstance(name).SendToRunning({Fixture("group.xlsx")}, 500));
+#ifdef Q_OS_LINUX
+        // What a crashed window leaves at the name is taken over, not a reason to fail.
+        QFile stale(QDir::temp().filePath(name));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.close();
+        TSingleInstance next(name);
+        QVERIFY(next.Listen());
+        QVERIFY(next.IsListening());
+#endif
+    }
+
+    // Requests that are not a later start's are dropped without opening anything.
+    void foreignRequestsAreIgnored_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::newRow("another protocol") << QByteArray("GET / HTTP/1.0\r\n\r\n");
+        QTest::newRow("relative paths") << QByteArray("dudavavo-open 1\ngroup.xlsx\n../x.blf\n\n");
+        QTest::newRow("too long") << (QByteArray("dudavavo-open 1\n/") + QByteArray(100000, 'a'));
+    }
+    void foreignRequestsAreIgnored()
+    {
+        QFETCH(QByteArray, request);
+        const QString name = QStringLiteral("dudavavo-test-foreign-%1").arg(QCoreApplication::applicationPid());
+        TSingleInstance running(name);
+        QVERIFY(running.Listen());
+        int received = 0;
+        connect(&running, &TSingleInstance::filesReceived, this, [&received] { ++received; });
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        QVERIFY(socket.waitForConnected(1000));
+        socket.write(request);
+        QTRY_VERIFY(socket.bytesToWrite() == 0);
+        QTest::qWait(200);
+        QCOMPARE(received, 0);
+        // And the window still takes a real request afterwards.
+        auto handedOver = std::async(std::launch::async, [&] {
+            return TSingleInstance(name).SendToRunning({Fixture("group.xlsx")});
+        });
+        QTRY_VERIFY(handedOver.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+        QVERIFY(handedOver.get());
+        QTRY_COMPARE(received, 1);
     }
 
     void droppedLayoutOpensLikeTheOpenCommand()

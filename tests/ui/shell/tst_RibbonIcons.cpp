@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QStackedWidget>
@@ -223,6 +224,47 @@ private slots:
                 }
             }
             QVERIFY2(top >= 0, qPrintable(page->objectName()));
+        }
+    }
+
+    // On a school's 1366-pixel screen nothing of any ribbon page is cut at the right, even
+    // with a long printer name in the correction label.
+    void everyPageFitsASchoolScreen()
+    {
+        TMainF& m = Main();
+        m.resize(1366, 768);
+        for (QAction* a : Commands()) {
+            a->setEnabled(true);
+        }
+        for (QWidget* page : {m.tshData, m.tshMaket, m.tshPrint, m.tshHelp}) {
+            m.SetActivePage(page);
+            QCoreApplication::processEvents();
+            if (page == m.tshPrint) {
+                // A long queue name, as CUPS makes them from the model.
+                const QString summary = QStringLiteral("Поправка принтера «Kyocera_ECOSYS_M2040dn_KX_кабінет_12»:\n"
+                                                       "зсув +1,2 мм, −0,8 мм; масштаб 1,0040 × 1,0040");
+                m.ShowCorrectionText(summary);
+                QCoreApplication::processEvents();
+                QVERIFY(m.lblCorrection->text().startsWith(QStringLiteral("Поправка принтера «Kyocera")));
+                QVERIFY(m.lblCorrection->text().endsWith(QStringLiteral("1,0040 × 1,0040")));
+                QCOMPARE(m.lblCorrection->toolTip(), summary);
+            }
+            QVERIFY2(page->width() <= 1366, qPrintable(page->objectName()));
+            for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (!w->isVisible()) {
+                    continue;
+                }
+                const QString where = page->objectName() + QLatin1Char('/') + w->objectName() + QLatin1Char(' ') +
+                                      QString::number(w->geometry().right()) + QLatin1Char('>') +
+                                      QString::number(page->width());
+                QVERIFY2(w->geometry().right() < page->width(), qPrintable(where));
+                QVERIFY2(w->width() >= w->minimumSizeHint().width(), qPrintable(where));
+                QVERIFY2(w->geometry().bottom() < page->height(), qPrintable(where));
+                if (auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap()) {
+                    QVERIFY2(label->heightForWidth(label->width()) <= label->height(), qPrintable(where));
+                }
+            }
+            QVERIFY(m.menuWidget()->grab().save(OutputDir() + QStringLiteral("/ribbon-%1-1366.png").arg(page->objectName())));
         }
     }
 
