@@ -14,7 +14,7 @@ namespace {
 const QStringList Layers = {
     QStringLiteral("core/base"),  QStringLiteral("core/layout"), QStringLiteral("core/data"),
     QStringLiteral("core/import"), QStringLiteral("core/render"), QStringLiteral("core/check"),
-    QStringLiteral("core/output"),
+    QStringLiteral("core/journal"), QStringLiteral("core/output"),
     QStringLiteral("core/update"), QStringLiteral("ui/base"),     QStringLiteral("ui/preview"),
     QStringLiteral("ui/data"),     QStringLiteral("ui/layout"),   QStringLiteral("ui/print"),
     QStringLiteral("ui/update"),   QStringLiteral("ui/shell"),    QStringLiteral("app"),

@@ -45,7 +45,7 @@ outside=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '^\./usr/' || true)
 # Library dependencies computed by dpkg-shlibdeps, with versions; run-time ones named.
 depends=$(dpkg-deb -f "$deb" Depends)
 for dep in 'libqt6widgets6 (>=' 'libqt6printsupport6 (>=' 'libzip4 (>=' 'libsodium23 (>=' 'libc6 (>=' \
-           fonts-liberation2 libqt6svg6; do
+           fonts-liberation2 libqt6svg6 libqt6sql6-sqlite; do
   [[ "$depends" == *"$dep"* ]] || fail "Depends lacks $dep: $depends"
 done
 

@@ -89,6 +89,22 @@ bool TScriptedPrompt::ChooseFont(QWidget*, TDtkFont& font, const std::function<v
     return true;
 }
 
+bool TScriptedPrompt::TextInput(QWidget*, const QString& label, QString& text)
+{
+    TextLabels << label;
+    if (TextAnswers.empty()) {
+        ++Unanswered;
+        return false;
+    }
+    const std::optional<QString> answer = TextAnswers.front();
+    TextAnswers.pop_front();
+    if (!answer) {
+        return false; // cancelled
+    }
+    text = *answer;
+    return true;
+}
+
 bool TScriptedPrompt::PrintDialog(QWidget*, QPrinter& printer)
 {
     if (PrintTargets.empty()) {

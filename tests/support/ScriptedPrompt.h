@@ -31,6 +31,9 @@ public:
     QList<TDtkFont> FontDialogStarts; // the font each dialog opened with
     // For PrintDialog: a PDF file the printer writes to (a printer stand-in); "" cancels.
     std::deque<QString> PrintTargets;
+    // For TextInput: the text typed; none left cancels (and counts as unanswered).
+    std::deque<std::optional<QString>> TextAnswers;
+    QStringList TextLabels; // what each text input asked
     std::vector<Shown> Messages;
     QStringList Questions;
     QStringList FileDialogStarts; // the file (or folder) each file dialog started from
@@ -52,6 +55,7 @@ public:
     bool ChooseFont(QWidget* parent, TDtkFont& font,
                     const std::function<void(const TDtkFont&)>& apply) override;
     bool PrintDialog(QWidget* parent, QPrinter& printer) override;
+    bool TextInput(QWidget* parent, const QString& label, QString& text) override;
 
 private:
     Answer Next(const QString& question);

@@ -19,5 +19,7 @@ inline const QString SettingsFile = QStringLiteral("common.dat");
 inline const QString SettingsAsideSuffix = QStringLiteral(".aside");
 inline const QString SiteFile = QStringLiteral("site.ini");
 inline const QString UpdateDescriptorFile = QStringLiteral("last_versions.ini");
+// The print journal, an SQLite database in the data folder.
+inline const QString JournalFile = QStringLiteral("journal.sqlite");
 
 } // namespace dudavavo::StoredNames

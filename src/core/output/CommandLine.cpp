@@ -6,12 +6,15 @@
 #include "core/base/IniFile.h"
 #include "core/check/Preflight.h"
 #include "core/import/EvaluationSheet.h"
+#include "core/journal/JournalExport.h"
+#include "core/journal/PrintJournal.h"
 #include "core/layout/BlankLayout.h"
 #include "core/output/CommandLineFlags.h"
 #include "core/output/PdfExport.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <algorithm>
@@ -24,6 +27,7 @@ const char Usage[] =
     "Usage: dudavavo --export-pdf OUT.pdf [--layout FILE.blf] [--shared-data FILE.ini] [--with-blank]\n"
     "                [--correction DX,DY[,SX,SY]] SHEET\n"
     "       dudavavo --check SHEET [--layout FILE.blf] [--shared-data FILE.ini]\n"
+    "       dudavavo --journal-export FILE.csv|FILE.ods [--from DATE] [--to DATE]\n"
     "       dudavavo --help | --version\n"
     "       dudavavo                      (opens the window)\n"
     "\n"
@@ -40,6 +44,10 @@ const char Usage[] =
     "  --with-blank             draw the grey imitation of the blank under the data\n"
     "  --correction DX,DY[,SX,SY]  move every position to position*S+D (mm, decimal point): the\n"
     "                           correction of the printer the PDF will be printed on\n"
+    "  --journal-export FILE    write the print journal (what was printed, to whom, on which blank,\n"
+    "                           which blanks were spoiled) to FILE, oldest first: .csv (UTF-8) or .ods\n"
+    "  --from DATE, --to DATE   only what was printed on these days and between them (local dates,\n"
+    "                           both included), DATE as YYYY-MM-DD or DD.MM.YYYY\n"
     "Exit status: 0 done (--check: nothing found), 1 an input could not be read or the output written,\n"
     "2 wrong usage, 3 (--check only) problems found.\n";
 
@@ -48,7 +56,51 @@ QString Native(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
+// The journal in the user's data folder, read as it is: nothing is created or moved.
+int ExportJournalFile(const QString& file, const QDate& from, const QDate& to, QTextStream& out,
+                      QTextStream& err)
+{
+    const auto fail = [&](const QString& message) {
+        err << "dudavavo: " << message << '\n';
+        err.flush();
+        return ExitFailed;
+    };
+    InitAppFolders();
+    TPrintJournal journal;
+    QString error;
+    if (!journal.Open(AppDataDir(), error, TPrintJournal::TAccess::ReadOnly)) {
+        return fail(error);
+    }
+    TJournalFilter filter;
+    filter.From = from;
+    filter.To = to;
+    int rows = 0;
+    if (!ExportJournal(journal, filter, file, error, &rows)) {
+        return fail(error);
+    }
+    out << "dudavavo: " << rows << " print(s) written to " << Native(file) << '\n';
+    out.flush();
+    return ExitOk;
+}
+
 } // namespace
+
+bool ParseCommandLineDate(const QString& text, QDate& date)
+{
+    static const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    static const QRegularExpression dotted(QStringLiteral("^\\d{1,2}\\.\\d{1,2}\\.\\d{4}$"));
+    QDate parsed;
+    if (iso.match(text).hasMatch()) {
+        parsed = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    } else if (dotted.match(text).hasMatch()) {
+        parsed = QDate::fromString(text, QStringLiteral("d.M.yyyy"));
+    }
+    if (!parsed.isValid()) {
+        return false;
+    }
+    date = parsed;
+    return true;
+}
 
 bool IsCommandLineRun(const QStringList& args)
 {
@@ -58,10 +110,13 @@ bool IsCommandLineRun(const QStringList& args)
 
 int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
 {
-    QString output, layoutFile, sharedFile, sheet;
+    QString output, layoutFile, sharedFile, sheet, journalFile;
     bool withBlank = false;
     bool check = false;
+    bool corrected = false;
     TPrintCorrection correction;
+    QDate from, to;
+    bool dated = false;
     const auto usage = [&](const QString& problem) {
         err << "dudavavo: " << problem << "\n\n" << Usage;
         err.flush();
@@ -106,6 +161,18 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
             if (!ParsePrintCorrection(text, correction, &why)) {
                 return usage(QStringLiteral("--correction: %1").arg(why));
             }
+            corrected = true;
+        } else if (a == CommandLineFlags::JournalExport) {
+            if (!value(journalFile)) {
+                return usage(QStringLiteral("--journal-export needs the output file"));
+            }
+        } else if (a == CommandLineFlags::From || a == CommandLineFlags::To) {
+            QString text;
+            QDate& date = a == CommandLineFlags::From ? from : to;
+            if (!value(text) || !ParseCommandLineDate(text, date)) {
+                return usage(QStringLiteral("%1 needs a date: YYYY-MM-DD or DD.MM.YYYY").arg(a));
+            }
+            dated = true;
         } else if (a == CommandLineFlags::Check) {
             check = true;
         } else if (a == CommandLineFlags::WithBlank) {
@@ -117,6 +184,23 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
         } else {
             return usage(QStringLiteral("one evaluation sheet at a time"));
         }
+    }
+    if (!journalFile.isEmpty()) {
+        if (check || !output.isEmpty() || !sheet.isEmpty() || !layoutFile.isEmpty() ||
+            !sharedFile.isEmpty() || withBlank || corrected) {
+            return usage(
+                QStringLiteral("--journal-export is a run of its own: only --from and --to go with it"));
+        }
+        if (from.isValid() && to.isValid() && from > to) {
+            return usage(QStringLiteral("--from is after --to"));
+        }
+        if (!JournalFormatOf(journalFile)) {
+            return usage(QStringLiteral("--journal-export writes a .csv or an .ods file"));
+        }
+        return ExportJournalFile(journalFile, from, to, out, err);
+    }
+    if (dated) {
+        return usage(QStringLiteral("--from and --to go with --journal-export"));
     }
     if (check && !output.isEmpty()) {
         return usage(QStringLiteral("--check and --export-pdf are two runs"));
@@ -210,6 +294,25 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
     }
     out << "dudavavo: " << session.Pupils.size() << " supplement(s) written to " << Native(output) << '\n';
     out.flush();
+
+    // A PDF made here is accounted for like one saved from the window; a journal that
+    // cannot take it does not undo the PDF.
+    TJournalRecord record;
+    record.Kind = TPrintKind::Pdf;
+    record.Outcome = TPrintOutcome::Saved;
+    record.Trial = withBlank;
+    record.PageCount = int(session.Pupils.size());
+    record.PdfFile = QFileInfo(output).absoluteFilePath();
+    record.SheetFile = QFileInfo(sheet).absoluteFilePath();
+    record.LayoutFile = layout.BlankFileName;
+    TPrintJournal journal;
+    if (AppDataDir().isEmpty() || !journal.Open(AppDataDir(), error) || !journal.Add(record, error)) {
+        err << "dudavavo: попередження: PDF не записано в журнал друку: "
+            << (AppDataDir().isEmpty() ? QStringLiteral("не знайдено папки даних користувача") : error) << '\n';
+    } else if (!journal.Notice().isEmpty()) {
+        err << "dudavavo: " << journal.Notice() << '\n';
+    }
+    err.flush();
     return ExitOk;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QStringList>
 
 class QTextStream;
@@ -15,7 +16,11 @@ bool IsCommandLineRun(const QStringList& args);
 
 // dudavavo --export-pdf OUT.pdf [--layout FILE.blf] [--shared-data FILE.ini] [--with-blank] SHEET,
 // dudavavo --check SHEET [--layout FILE.blf] [--shared-data FILE.ini],
+// dudavavo --journal-export FILE.csv|FILE.ods [--from DATE] [--to DATE],
 // and --help, --version. Needs a Gui application (no display).
 int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err);
+
+// A date as scripts give it: YYYY-MM-DD or DD.MM.YYYY (D.M.YYYY too); false for anything else.
+bool ParseCommandLineDate(const QString& text, QDate& date);
 
 } // namespace dudavavo

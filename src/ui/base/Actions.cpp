@@ -188,10 +188,16 @@ TActions::TActions(QWidget* window)
                        "відліками<br>програма обчислює, наскільки цей принтер зсуває друк,<br>і виправляє це в "
                        "усьому, що на ньому друкується."));
     acCalibratePrinter->setIcon(icon("calibrate"));
+    acPrintJournal = NewAction(
+        "acPrintJournal", QStringLiteral("Журнал друку..."),
+        QStringLiteral("<b>Журнал друку...</b><p><p>Усе надруковане: який бланк якому випускнику,<br>коли, на якому "
+                       "принтері; зіпсовані бланки з причиною.<br>Відбір, експорт у CSV та ODS для звіту."));
+    acPrintJournal->setIcon(icon("print-journal"));
     // Not of the original table of commands.
     ActionList32.removeAll(acExportPdf);
     ActionList32.removeAll(acExportAllPdf);
     ActionList32.removeAll(acCalibratePrinter);
+    ActionList32.removeAll(acPrintJournal);
     acExportPdf->setEnabled(false);
     acExportAllPdf->setEnabled(false);
     PrintSwitches = {acPrintSeriaNumb, acPrintFIO,  acPrintSchoolName, acPrintProfession,

@@ -52,6 +52,7 @@ public:
     QAction* acExportPdf = nullptr;
     QAction* acExportAllPdf = nullptr;
     QAction* acCalibratePrinter = nullptr;
+    QAction* acPrintJournal = nullptr;
     QList<QAction*> PrintSwitches; // the eight, in panel order
 
     // The commands that run long and show the wait panel.

@@ -11,6 +11,8 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QMessageBox>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPushButton>
 
@@ -130,6 +132,16 @@ bool TDialogPrompt::PrintDialog(QWidget* parent, QPrinter& printer)
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     return dialog.exec() == QDialog::Accepted;
+}
+
+bool TDialogPrompt::TextInput(QWidget* parent, const QString& label, QString& text)
+{
+    bool ok = false;
+    const QString typed = QInputDialog::getText(parent, ProductName, label, QLineEdit::Normal, text, &ok);
+    if (ok) {
+        text = typed;
+    }
+    return ok;
 }
 
 TPrompt& Prompt()

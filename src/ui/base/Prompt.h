@@ -43,6 +43,8 @@ public:
     // The print dialog (printing to a file allowed); true when the user confirmed,
     // with the printer set up as chosen.
     virtual bool PrintDialog(QWidget* parent, QPrinter& printer) = 0;
+    // A line of text typed by the user, starting from text; true on OK with text set.
+    virtual bool TextInput(QWidget* parent, const QString& label, QString& text) = 0;
 };
 
 // The real dialogs.
@@ -59,6 +61,7 @@ public:
     bool ChooseFont(QWidget* parent, TDtkFont& font,
                     const std::function<void(const TDtkFont&)>& apply) override;
     bool PrintDialog(QWidget* parent, QPrinter& printer) override;
+    bool TextInput(QWidget* parent, const QString& label, QString& text) override;
 };
 
 TPrompt& Prompt();

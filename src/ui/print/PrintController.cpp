@@ -5,6 +5,7 @@
 #include "core/render/Calibration.h"
 #include "ui/print/CalibrationDialog.h"
 #include "core/check/Preflight.h"
+#include "core/journal/PrintJournal.h"
 #include "core/data/Session.h"
 #include "core/output/PdfExport.h"
 #include "core/render/DrawState.h"
@@ -14,6 +15,7 @@
 #include "ui/base/Shell.h"
 #include "ui/base/WaitPanel.h"
 #include "ui/print/FontsMenu.h"
+#include "ui/print/JournalF.h"
 #include "ui/print/PartialPrintPanel.h"
 #include "ui/print/PrintSpooler.h"
 #include "ui/print/PrinterUtils.h"
@@ -32,6 +34,16 @@
 #include <stdexcept>
 
 namespace dudavavo {
+
+namespace {
+
+// The printing system said no to a job: recorded as refused, not as broken off.
+class TPrintRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace
 
 TPrintController::TPrintController(TSession& session, TActions& actions, TShell& shell, QWidget* parent)
     : QObject(parent)
@@ -71,6 +83,8 @@ TPrintController::TPrintController(TSession& session, TActions& actions, TShell&
         emit correctionChanged();
     });
     m_actions.acCalibratePrinter->setEnabled(true);
+    m_actions.acPrintJournal->setEnabled(true);
+    connect(m_actions.acPrintJournal, &QAction::triggered, this, run([this] { acPrintJournalExecute(); }));
     connect(m_actions.acCalibratePrinter, &QAction::triggered, this,
             run([this] { acCalibratePrinterExecute(); }));
 }
@@ -165,14 +179,45 @@ void TPrintController::acPrintExecute()
     if (!GoOnDespiteProblems(QStringLiteral("Друкувати все одно?"))) {
         return;
     }
-    if (!PrintPage(
+    // Every blank is accounted for: what was sent, refused or broken off is recorded.
+    TJournalRecord record = SelectedRecord();
+    QString printer;
+    QString file;
+    bool printed = false;
+    try {
+        printed = PrintPage(
             [this](QPainter& painter, const TDrawState& ds) {
                 DrawSupplementPage(painter, m_session, m_session.SelectedPupil(), ds,
                                    TPageOptions{m_session.WithBlank});
             },
-            true)) {
-        return;
+            true, &printer, &file);
+    } catch (const TPrintRefused& refused) {
+        record.Printer = printer;
+        record.Outcome = TPrintOutcome::Refused;
+        record.Error = QString::fromStdString(refused.what());
+        Record(record);
+        throw;
+    } catch (const std::exception& failed) {
+        if (!printer.isEmpty()) {
+            record.Printer = printer;
+            record.Outcome = TPrintOutcome::Stopped;
+            record.Error = QString::fromStdString(failed.what());
+            Record(record);
+        }
+        throw;
     }
+    if (!printed) {
+        return; // no printer, or the user stopped at a question: nothing was printed
+    }
+    if (!file.isEmpty()) {
+        record.Kind = TPrintKind::Pdf;
+        record.Outcome = TPrintOutcome::Saved;
+        record.PdfFile = file;
+    } else {
+        record.Printer = printer;
+        record.Outcome = TPrintOutcome::Sent;
+    }
+    Record(record);
 
     const int row = m_session.Selected();
     if (m_session.AutoNext && row >= 0 && row < int(m_session.Pupils.size()) - 1) {
@@ -185,13 +230,17 @@ QString TPrintController::CurrentPrinterName() const
     return PrinterChosen ? Printer->printerName() : TPrintSpooler::DefaultPrinter();
 }
 
-bool TPrintController::PrintPage(const std::function<void(QPainter&, const TDrawState&)>& draw, bool corrected)
+bool TPrintController::PrintPage(const std::function<void(QPainter&, const TDrawState&)>& draw, bool corrected,
+                                 QString* printerOut, QString* fileOut)
 {
     const TBlankLayout& BlankLayout = m_session.BlankLayout;
     // Printing to a file chosen in the dialog needs no printer; anything else does: the one
     // chosen in the dialog, else the system's default as it is now.
     const bool toFile = !Printer->outputFileName().isEmpty();
     const bool spooled = !toFile && TPrintSpooler::Available();
+    if (toFile && fileOut) {
+        *fileOut = Printer->outputFileName();
+    }
     QString printerName;
     if (!toFile) {
         printerName = CurrentPrinterName();
@@ -206,6 +255,9 @@ bool TPrintController::PrintPage(const std::function<void(QPainter&, const TDraw
         }
         if (Printer->printerName() != printerName) {
             Printer->setPrinterName(printerName);
+        }
+        if (printerOut) {
+            *printerOut = printerName;
         }
         // Paper the queue cannot take would be replaced by its own, and every item would move.
         const QSizeF paper(BlankLayout.PageHeight(), BlankLayout.PageWidth());
@@ -293,7 +345,7 @@ bool TPrintController::PrintPage(const std::function<void(QPainter&, const TDraw
                         .toStdString());
             }
             if (!TPrintSpooler::PrintPdf(printerName, spool->outputFileName(), ProductName, options, error)) {
-                throw std::runtime_error(error.toStdString());
+                throw TPrintRefused(error.toStdString());
             }
         }
     } catch (...) {
@@ -388,6 +440,107 @@ void TPrintController::ExportPdfExecute(bool all)
             QStringLiteral("Не вдалося зберегти PDF «%1».\n\n%2").arg(QDir::toNativeSeparators(path), error),
             TPrompt::Icon::Error);
     }
+    if (done) {
+        // One record per file; a single supplement's names its graduate.
+        TJournalRecord record = all ? TJournalRecord() : SelectedRecord();
+        record.SheetFile = m_session.ImportedSheetFile;
+        record.LayoutFile = m_session.BlankLayout.BlankFileName;
+        record.Trial = m_session.WithBlank;
+        record.Kind = TPrintKind::Pdf;
+        record.Outcome = TPrintOutcome::Saved;
+        record.PageCount = int(pages.size());
+        record.PdfFile = path;
+        Record(record);
+    }
+}
+
+TJournalRecord TPrintController::SelectedRecord() const
+{
+    TJournalRecord record;
+    if (const TPupil* pupil = m_session.SelectedPupil()) {
+        record.Graduate = pupil->FIO.trimmed();
+        record.Series = pupil->Seria.trimmed();
+        record.Number = pupil->Number.trimmed();
+        record.RegNumber = pupil->RegNum.trimmed();
+    }
+    record.SheetFile = m_session.ImportedSheetFile;
+    record.LayoutFile = m_session.BlankLayout.BlankFileName;
+    record.Trial = m_session.WithBlank;
+    return record;
+}
+
+bool TPrintController::OpenJournal(QString& error)
+{
+    if (m_journal && m_journal->IsReady()) {
+        return true;
+    }
+    if (AppDataDir().isEmpty()) {
+        error = QStringLiteral("не знайдено папки даних користувача.");
+        return false;
+    }
+    if (!m_journal) {
+        m_journal = new TPrintJournal(this);
+    }
+    // Tried again at each need: a journal another program held may be free now.
+    if (!m_journal->Open(AppDataDir(), error)) {
+        return false;
+    }
+    if (!m_journal->Notice().isEmpty()) {
+        Prompt().Message(m_shell.Window(), m_journal->Notice(), TPrompt::Icon::Warning);
+    }
+    return true;
+}
+
+TPrintJournal* TPrintController::Journal()
+{
+    QString error;
+    if (!OpenJournal(error)) {
+        ReportJournalOnce(error);
+        return nullptr;
+    }
+    return m_journal;
+}
+
+void TPrintController::Record(const TJournalRecord& record)
+{
+    TPrintJournal* journal = Journal();
+    if (!journal) {
+        return;
+    }
+    QString error;
+    if (!journal->Add(record, error)) {
+        ReportJournalOnce(error);
+    }
+}
+
+void TPrintController::ReportJournalOnce(const QString& error)
+{
+    if (m_journalReported) {
+        return;
+    }
+    m_journalReported = true;
+    Prompt().Message(m_shell.Window(),
+                     QStringLiteral("Журнал друку зараз недоступний: %1\n\nДрук триває, але надруковане не "
+                                    "записується в журнал, доки його не вдасться відкрити. Запишіть видані бланки "
+                                    "окремо.")
+                         .arg(error),
+                     TPrompt::Icon::Warning);
+}
+
+void TPrintController::acPrintJournalExecute()
+{
+    QString error;
+    if (!OpenJournal(error)) {
+        Prompt().Message(m_shell.Window(), QStringLiteral("Журнал друку не вдалося відкрити: %1").arg(error),
+                         TPrompt::Icon::Error);
+        return;
+    }
+    if (!JournalF) {
+        JournalF = new TJournalF(*m_journal, m_shell.Window());
+    }
+    JournalF->show();
+    JournalF->raise();
+    JournalF->activateWindow();
 }
 
 } // namespace dudavavo

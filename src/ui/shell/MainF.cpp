@@ -321,9 +321,11 @@ void TMainF::CreateRibbon()
     SetHint(cbWithBlank,
             QStringLiteral("<b>Пробний друк</b><p><p>Друкувати й сірий бланк під даними —<br>для "
                            "перевірки на звичайному папері, прикладеному до бланка."));
-    print->addWidget(cbWithBlank);
     // A PDF is printed by another program: its printer's correction only when typed here.
+    // Under the trial switch, so the page fits a 1366-pixel screen.
     auto* pdfColumn = new QVBoxLayout;
+    pdfColumn->setSpacing(2);
+    pdfColumn->addWidget(cbWithBlank);
     pdfColumn->addWidget(new QLabel(QStringLiteral("Поправка PDF (мм):"), tshPrint));
     edPdfCorrection = new QLineEdit(tshPrint);
     edPdfCorrection->setObjectName(QStringLiteral("edPdfCorrection"));
@@ -337,12 +339,26 @@ void TMainF::CreateRibbon()
     pdfColumn->addStretch(1);
     print->addLayout(pdfColumn);
     print->addWidget(RibbonDivider(tshPrint));
-    print->addWidget(RibbonButton(Actions->acCalibratePrinter, tshPrint));
+    btnPrintJournal = RibbonButton(Actions->acPrintJournal, tshPrint);
+    btnPrintJournal->setObjectName(QStringLiteral("btnPrintJournal"));
+    print->addWidget(btnPrintJournal);
+    print->addWidget(RibbonDivider(tshPrint));
+    // The calibration and the correction it gave, one above the other: the page must fit 1366 pixels.
+    auto* calibrationColumn = new QVBoxLayout;
+    btnCalibratePrinter = new QToolButton(tshPrint);
+    btnCalibratePrinter->setObjectName(QStringLiteral("btnCalibratePrinter"));
+    btnCalibratePrinter->setDefaultAction(Actions->acCalibratePrinter);
+    btnCalibratePrinter->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btnCalibratePrinter->setIconSize(QSize(24, 24));
+    btnCalibratePrinter->setAutoRaise(true);
+    calibrationColumn->addWidget(btnCalibratePrinter);
     lblCorrection = new QLabel(tshPrint);
     lblCorrection->setObjectName(QStringLiteral("lblCorrection"));
     lblCorrection->setWordWrap(true);
-    lblCorrection->setMaximumWidth(260);
-    print->addWidget(lblCorrection);
+    lblCorrection->setFixedWidth(280);
+    lblCorrection->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    calibrationColumn->addWidget(lblCorrection, 1);
+    print->addLayout(calibrationColumn);
     print->addStretch(1);
 
     // Допомога
@@ -679,7 +695,7 @@ void TMainF::ShowOnTop()
 }
 
 // A queue name has no space to wrap at: a word wider than the label is shortened in its
-// middle, and the whole text is in the tooltip.
+// middle to what the rest of its line leaves, and the whole text is in the tooltip.
 void TMainF::ShowCorrectionSummary()
 {
     ShowCorrectionText(Print->CorrectionSummary());
@@ -688,14 +704,19 @@ void TMainF::ShowCorrectionSummary()
 void TMainF::ShowCorrectionText(const QString& text)
 {
     const QFontMetrics metrics(lblCorrection->font());
-    const int width = lblCorrection->maximumWidth();
+    const int width = lblCorrection->width() - lblCorrection->margin() * 2 - 2;
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString& line : lines) {
         QStringList words = line.split(QLatin1Char(' '));
         for (QString& word : words) {
-            if (metrics.horizontalAdvance(word) > width) {
-                word = metrics.elidedText(word, Qt::ElideMiddle, width);
+            if (metrics.horizontalAdvance(word) <= width) {
+                continue;
             }
+            // The word takes what the rest of its line leaves, so the line stays one line.
+            QStringList others = words;
+            others.removeOne(word);
+            const int rest = metrics.horizontalAdvance(others.join(QLatin1Char(' ')) + QLatin1Char(' '));
+            word = metrics.elidedText(word, Qt::ElideMiddle, width - rest >= width / 3 ? width - rest : width);
         }
         line = words.join(QLatin1Char(' '));
     }

@@ -70,6 +70,8 @@ public:
     QToolButton* btnShowPartialPrintPanel = nullptr;
     QCheckBox* cbWithBlank = nullptr; // the grey blank under the data, for a trial on plain paper
     QLineEdit* edPdfCorrection = nullptr;
+    QToolButton* btnPrintJournal = nullptr;
+    QToolButton* btnCalibratePrinter = nullptr;
     QLabel* lblCorrection = nullptr; // the current printer's correction
     QCheckBox* cbAutoCheckUpdate = nullptr;
     QToolButton* btnCheckUpdate = nullptr;

@@ -241,7 +241,7 @@ private slots:
             QCoreApplication::processEvents();
             if (page == m.tshPrint) {
                 // A long queue name, as CUPS makes them from the model.
-                const QString summary = QStringLiteral("Поправка принтера «Kyocera_ECOSYS_M2040dn_KX_кабінет_12»:\n"
+                const QString summary = QStringLiteral("Поправка принтера «Kyocera_ECOSYS_M2040dn_KX_кабінет_12_другий_поверх_бухгалтерія»:\n"
                                                        "зсув +1,2 мм, −0,8 мм; масштаб 1,0040 × 1,0040");
                 m.ShowCorrectionText(summary);
                 QCoreApplication::processEvents();
