@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -15,6 +16,7 @@ using namespace dudavavo;
 
 namespace {
 
+// Plain, and with the blank imitation under the data (arg 1).
 void BM_ExportThousand(benchmark::State& state)
 {
     QString dir = qEnvironmentVariable("DUDAVAVO_BENCH_DATA");
@@ -29,8 +31,12 @@ void BM_ExportThousand(benchmark::State& state)
     QTemporaryDir out;
     QString devNull;
     QTextStream sink(&devNull);
+    QStringList args{QStringLiteral("--export-pdf"), out.filePath("all.pdf"), sheet};
+    if (state.range(0) != 0) {
+        args << QStringLiteral("--with-blank");
+    }
     for (auto _ : state) {
-        const int code = RunCommandLine({QStringLiteral("--export-pdf"), out.filePath("all.pdf"), sheet}, sink, sink);
+        const int code = RunCommandLine(args, sink, sink);
         if (code != 0) {
             state.SkipWithError("export failed");
             return;
@@ -38,13 +44,15 @@ void BM_ExportThousand(benchmark::State& state)
     }
     state.counters["bytes"] = double(QFileInfo(out.filePath("all.pdf")).size());
 }
-BENCHMARK(BM_ExportThousand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportThousand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Each export is recorded in the print journal: the benchmark's go to a test folder, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -53,12 +53,20 @@ int main(int argc, char* argv[])
         args << QString::fromLocal8Bit(argv[i]);
     }
     if (dudavavo::IsCommandLineRun(args)) {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        dudavavo::TCommandLineRun run;
+        if (const std::optional<int> answered = dudavavo::ParseCommandLine(args, run, out, err)) {
+            return *answered;
+        }
+        if (!run.NeedsGuiApplication()) {
+            QCoreApplication app(argc, argv);
+            return dudavavo::RunParsedCommandLine(run, out, err);
+        }
         // Scripts need no display: draw and measure text offscreen.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
-        QTextStream out(stdout);
-        QTextStream err(stderr);
-        return dudavavo::RunCommandLine(args, out, err);
+        return dudavavo::RunParsedCommandLine(run, out, err);
     }
     if (!DisplayAvailable()) {
         std::fputs(NoDisplayMessage, stderr);

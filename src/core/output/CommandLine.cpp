@@ -6,6 +6,7 @@
 #include "core/base/IniFile.h"
 #include "core/check/Preflight.h"
 #include "core/import/EvaluationSheet.h"
+#include "core/import/ExcelApp.h"
 #include "core/journal/JournalExport.h"
 #include "core/journal/PrintJournal.h"
 #include "core/layout/BlankLayout.h"
@@ -28,6 +29,7 @@ const char Usage[] =
     "                [--correction DX,DY[,SX,SY]] SHEET\n"
     "       dudavavo --check SHEET [--layout FILE.blf] [--shared-data FILE.ini]\n"
     "       dudavavo --journal-export FILE.csv|FILE.ods [--from DATE] [--to DATE]\n"
+    "       dudavavo --to-csv SHEET\n"
     "       dudavavo --help | --version\n"
     "       dudavavo                      (opens the window)\n"
     "\n"
@@ -48,6 +50,8 @@ const char Usage[] =
     "                           which blanks were spoiled) to FILE, oldest first: .csv (UTF-8) or .ods\n"
     "  --from DATE, --to DATE   only what was printed on these days and between them (local dates,\n"
     "                           both included), DATE as YYYY-MM-DD or DD.MM.YYYY\n"
+    "  --to-csv SHEET           write the cells the import reads from SHEET (its active sheet) to standard\n"
+    "                           output as CSV (RFC 4180, UTF-8), each cell as the import reads its text\n"
     "Exit status: 0 done (--check: nothing found), 1 an input could not be read or the output written,\n"
     "2 wrong usage, 3 (--check only) problems found.\n";
 
@@ -83,6 +87,67 @@ int ExportJournalFile(const QString& file, const QDate& from, const QDate& to, Q
     return ExitOk;
 }
 
+// RFC 4180: a field with a comma, quote or line break is quoted, its quotes doubled.
+void AppendCsvField(QString& line, const QString& text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
+        !text.contains(QLatin1Char('\r'))) {
+        line += text;
+        return;
+    }
+    line += QLatin1Char('"');
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"')) {
+            line += QLatin1Char('"');
+        }
+        line += c;
+    }
+    line += QLatin1Char('"');
+}
+
+// The cells the import reads, as it reads their text, every row as wide as the widest.
+int SheetToCsv(const QString& sheet, QTextStream& out, QTextStream& err)
+{
+    TExcelApp app;
+    app.StartExcel();
+    if (!app.OpenWorkbook(sheet)) {
+        err << "dudavavo: " << Native(sheet) << ": " << app.LastError() << '\n';
+        err.flush();
+        return ExitFailed;
+    }
+    int lastRow = 0;
+    int width = 0;
+    for (int row = 1; row <= TImportLimits::MaxReadRows; ++row) {
+        const int last = app.LastUsedColumn(row);
+        if (last > 0) {
+            lastRow = row;
+            width = std::max(width, last);
+        }
+    }
+    QString line;
+    for (int row = 1; row <= lastRow; ++row) {
+        line.clear();
+        for (int column = 1; column <= width; ++column) {
+            if (column > 1) {
+                line += QLatin1Char(',');
+            }
+            if (column <= app.LastUsedColumn(row)) {
+                AppendCsvField(line, CellValueToText(app.ReadCell(column, row)));
+            }
+        }
+        line += QLatin1String("\r\n");
+        out << line;
+    }
+    out.flush();
+    app.QuitExcel();
+    if (out.status() != QTextStream::Ok) {
+        err << "dudavavo: standard output could not be written\n";
+        err.flush();
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
 } // namespace
 
 bool ParseCommandLineDate(const QString& text, QDate& date)
@@ -108,15 +173,23 @@ bool IsCommandLineRun(const QStringList& args)
     return std::any_of(args.begin(), args.end(), [](const QString& a) { return a.startsWith(QLatin1Char('-')); });
 }
 
-int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
+std::optional<int> ParseCommandLine(const QStringList& args, TCommandLineRun& run, QTextStream& out,
+                                    QTextStream& err)
 {
-    QString output, layoutFile, sharedFile, sheet, journalFile;
-    bool withBlank = false;
-    bool check = false;
+    run = TCommandLineRun();
+    QString& output = run.Output;
+    QString& layoutFile = run.LayoutFile;
+    QString& sharedFile = run.SharedFile;
+    QString& sheet = run.Sheet;
+    QString& journalFile = run.JournalFile;
+    bool& withBlank = run.WithBlank;
+    bool& check = run.Check;
     bool corrected = false;
-    TPrintCorrection correction;
-    QDate from, to;
+    TPrintCorrection& correction = run.Correction;
+    QDate& from = run.From;
+    QDate& to = run.To;
     bool dated = false;
+    bool toCsv = false;
     const auto usage = [&](const QString& problem) {
         err << "dudavavo: " << problem << "\n\n" << Usage;
         err.flush();
@@ -175,6 +248,8 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
             dated = true;
         } else if (a == CommandLineFlags::Check) {
             check = true;
+        } else if (a == CommandLineFlags::ToCsv) {
+            toCsv = true;
         } else if (a == CommandLineFlags::WithBlank) {
             withBlank = true;
         } else if (a.startsWith(QLatin1String("-"))) {
@@ -197,10 +272,21 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
         if (!JournalFormatOf(journalFile)) {
             return usage(QStringLiteral("--journal-export writes a .csv or an .ods file"));
         }
-        return ExportJournalFile(journalFile, from, to, out, err);
+        run.Kind = TCommandLineRun::TKind::JournalExport;
+        return std::nullopt;
     }
     if (dated) {
         return usage(QStringLiteral("--from and --to go with --journal-export"));
+    }
+    if (toCsv) {
+        if (check || !output.isEmpty() || !layoutFile.isEmpty() || !sharedFile.isEmpty() || withBlank || corrected) {
+            return usage(QStringLiteral("--to-csv is a run of its own: give it the sheet alone"));
+        }
+        if (sheet.isEmpty()) {
+            return usage(QStringLiteral("--to-csv needs an evaluation sheet"));
+        }
+        run.Kind = TCommandLineRun::TKind::ToCsv;
+        return std::nullopt;
     }
     if (check && !output.isEmpty()) {
         return usage(QStringLiteral("--check and --export-pdf are two runs"));
@@ -210,6 +296,37 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
     }
     if (sheet.isEmpty()) {
         return usage(QStringLiteral("no evaluation sheet given"));
+    }
+    run.Kind = check ? TCommandLineRun::TKind::Check : TCommandLineRun::TKind::ExportPdf;
+    return std::nullopt;
+}
+
+int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    TCommandLineRun run;
+    if (const std::optional<int> answered = ParseCommandLine(args, run, out, err)) {
+        return *answered;
+    }
+    return RunParsedCommandLine(run, out, err);
+}
+
+int RunParsedCommandLine(const TCommandLineRun& run, QTextStream& out, QTextStream& err)
+{
+    const QString& output = run.Output;
+    const QString& layoutFile = run.LayoutFile;
+    const QString& sharedFile = run.SharedFile;
+    const QString& sheet = run.Sheet;
+    const bool withBlank = run.WithBlank;
+    const bool check = run.Check;
+    const TPrintCorrection& correction = run.Correction;
+    switch (run.Kind) {
+    case TCommandLineRun::TKind::JournalExport:
+        return ExportJournalFile(run.JournalFile, run.From, run.To, out, err);
+    case TCommandLineRun::TKind::ToCsv:
+        return SheetToCsv(sheet, out, err);
+    case TCommandLineRun::TKind::ExportPdf:
+    case TCommandLineRun::TKind::Check:
+        break;
     }
     const auto fail = [&](const QString& file, const QString& reason) {
         err << "dudavavo: " << Native(file) << ": " << reason << '\n';

@@ -14,6 +14,7 @@ inline constexpr QLatin1String Correction("--correction");
 inline constexpr QLatin1String JournalExport("--journal-export");
 inline constexpr QLatin1String From("--from");
 inline constexpr QLatin1String To("--to");
+inline constexpr QLatin1String ToCsv("--to-csv");
 inline constexpr QLatin1String Help("--help");
 inline constexpr QLatin1String HelpShort("-h");
 inline constexpr QLatin1String Version("--version");

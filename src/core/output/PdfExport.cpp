@@ -5,6 +5,7 @@
 #include "core/data/Session.h"
 #include "core/render/DrawState.h"
 #include "core/render/SupplementPage.h"
+#include "core/render/TextCache.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,6 +75,8 @@ bool ExportPdf(const QString& path, const TSession& session, const TPdfOptions& 
         ds.PrinterDpiX = ds.PrinterDpiY = writer.resolution();
         ds.Layout = &session.BlankLayout;
         ds.Correction = options.Correction;
+        TTextCache texts(&writer);
+        ds.Texts = &texts;
 
         QPainter p;
         if (!p.begin(&writer)) {

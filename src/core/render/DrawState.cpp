@@ -3,6 +3,7 @@
 #include "core/layout/BlankLayout.h"
 #include "core/base/TextUtils.h"
 #include "core/data/PrintFonts.h"
+#include "core/render/TextCache.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -14,11 +15,6 @@
 namespace dudavavo {
 
 namespace {
-
-int TextWidth(const QPainter& canvas, const QString& text)
-{
-    return canvas.fontMetrics().horizontalAdvance(text);
-}
 
 int TextHeight(const QPainter& canvas)
 {
@@ -66,8 +62,23 @@ int TDrawState::DevY(double yMm) const
     return PrintMode ? MmToPrinterY(yMm) : RoundHalfEven(yMm * PxPerMmY);
 }
 
-void TDrawState::DrawTextCell(QPainter& canvas, int x, int bottom, const QString& text)
+int TDrawState::TextWidth(const QPainter& canvas, const QString& text) const
 {
+    return Texts ? Texts->Get(canvas.font(), text).Width : canvas.fontMetrics().horizontalAdvance(text);
+}
+
+void TDrawState::DrawTextCell(QPainter& canvas, int x, int bottom, const QString& text) const
+{
+    if (Texts) {
+        const TTextCache::TShaped& shaped = Texts->Get(canvas.font(), text);
+        const int height = shaped.Ascent + shaped.Descent;
+        const int top = bottom - height;
+        if (canvas.brush().style() != Qt::NoBrush) {
+            canvas.fillRect(QRect(x, top, shaped.Width, height), canvas.brush());
+        }
+        Texts->Draw(canvas, x, top + shaped.Ascent, shaped);
+        return;
+    }
     const QFontMetrics fm = canvas.fontMetrics();
     const int height = fm.ascent() + fm.descent();
     const int top = bottom - height;

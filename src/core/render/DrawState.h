@@ -11,6 +11,7 @@ namespace dudavavo {
 
 class TBlankLayout;
 class TDtkFont;
+class TTextCache;
 
 // Millimetre drawing: converts paper positions (mm from the paper's top-left
 // corner) into preview pixels or printer dots and draws the few shapes a
@@ -37,6 +38,8 @@ public:
 
     // CenterXmm for the centred school lines comes from here.
     const TBlankLayout* Layout = nullptr;
+    // Text shaped once for a whole document (a PDF of many pages); none shapes at each call.
+    TTextCache* Texts = nullptr;
 
     void UpdateScale();
     float FitScale(int pageHeightMm, int panelHeightPx);
@@ -60,7 +63,8 @@ public:
 
 private:
     // Text cell with its top-left corner at (x, bottom - height), background in the brush colour.
-    static void DrawTextCell(QPainter& canvas, int x, int bottom, const QString& text);
+    void DrawTextCell(QPainter& canvas, int x, int bottom, const QString& text) const;
+    int TextWidth(const QPainter& canvas, const QString& text) const;
 };
 
 // Puts the print font on the canvas: at its point size on paper, and on the

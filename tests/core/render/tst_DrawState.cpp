@@ -1,5 +1,6 @@
 #include "core/layout/BlankLayout.h"
 #include "core/render/DrawState.h"
+#include "core/render/TextCache.h"
 #include "support/TestSupport.h"
 
 #include <QFontDatabase>
@@ -310,17 +311,73 @@ private slots:
         QCOMPARE(p.brush(), brush);
     }
 
+    // Text shaped once draws exactly what drawing it each time draws: the same width,
+    // the same pixels, for faces, sizes and styles the supplement uses.
+    void shapedOnceDrawsTheSame_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("italic");
+        QTest::newRow("series") << "ВА" << 40 << true << false;
+        QTest::newRow("name") << "Бондаренко_Левченко Олена Миколаївна" << 33 << false << false;
+        QTest::newRow("apostrophe and ґ") << "Ґрунтознавство та м'ясо" << 29 << false << true;
+        QTest::newRow("mark word") << "зарах." << 27 << true << true;
+        QTest::newRow("digits") << "000123" << 50 << false << false;
+        QTest::newRow("empty") << "" << 30 << false << false;
+    }
+    void shapedOnceDrawsTheSame()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, pixels);
+        QFETCH(bool, bold);
+        QFETCH(bool, italic);
+        QFont font(QStringLiteral("Times New Roman"));
+        font.setPixelSize(pixels);
+        font.setBold(bold);
+        font.setItalic(italic);
+        const auto draw = [&](TTextCache* cache) {
+            QImage image(1400, 120, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.setBrush(QColor(230, 230, 230)); // the cell's background, measured by the same width
+            TDrawState ds;
+            ds.PxPerMmX = ds.PxPerMmY = 4;
+            ds.Texts = cache;
+            ds.TextOutMm(p, 3, text, 20.25);
+            ds.TextOutMm(p, 150, text, 20.25); // the second time from the cache
+            p.end();
+            return image;
+        };
+        const QImage direct = draw(nullptr);
+        QImage probe(1, 1, QImage::Format_ARGB32);
+        TTextCache cache(&probe);
+        const QImage shaped = draw(&cache);
+        QCOMPARE(cache.Size(), 1);
+        QCOMPARE(shaped, direct);
+        QPainter p(&probe);
+        p.setFont(font);
+        QCOMPARE(cache.Get(font, text).Width, p.fontMetrics().horizontalAdvance(text));
+    }
+
     void printedTextLandsAtItsMillimetres_data()
     {
         QTest::addColumn<double>("offsetInches");
-        QTest::newRow("printable area at the paper corner") << 0.0;
-        QTest::newRow("printable area 0.25 in inside") << 0.25;
+        QTest::addColumn<bool>("shapedOnce"); // through the document's text cache, as a PDF export draws
+        QTest::newRow("printable area at the paper corner") << 0.0 << false;
+        QTest::newRow("printable area 0.25 in inside") << 0.25 << false;
+        QTest::newRow("shaped once, at the corner") << 0.0 << true;
+        QTest::newRow("shaped once, 0.25 in inside") << 0.25 << true;
     }
     void printedTextLandsAtItsMillimetres()
     {
         QFETCH(double, offsetInches);
+        QFETCH(bool, shapedOnce);
         QTemporaryDir dir;
-        const QString pdf = OutputDir() + QStringLiteral("/mm-primitives-%1.pdf").arg(offsetInches);
+        const QString pdf =
+            OutputDir() + QStringLiteral("/mm-primitives-%1%2.pdf").arg(offsetInches).arg(shapedOnce ? "-cached" : "");
         {
             QPdfWriter writer(pdf);
             writer.setResolution(600);
@@ -333,6 +390,10 @@ private slots:
             ds.PrintMode = true;
             ds.PrinterDpiX = ds.PrinterDpiY = writer.resolution();
             ds.PrinterOffsetX = ds.PrinterOffsetY = offsetInches;
+            TTextCache texts(&writer);
+            if (shapedOnce) {
+                ds.Texts = &texts;
+            }
             QPainter p(&writer);
             QFont f(QStringLiteral("Times New Roman"));
             f.setPointSize(12);
