@@ -474,10 +474,6 @@ bool TPrintController::OpenJournal(QString& error)
     if (m_journal && m_journal->IsReady()) {
         return true;
     }
-    if (AppDataDir().isEmpty()) {
-        error = QStringLiteral("не знайдено папки даних користувача.");
-        return false;
-    }
     if (!m_journal) {
         m_journal = new TPrintJournal(this);
     }
@@ -519,11 +515,10 @@ void TPrintController::ReportJournalOnce(const QString& error)
         return;
     }
     m_journalReported = true;
+    // The journal's own sentence says what is wrong; it is said once, and printing goes on.
     Prompt().Message(m_shell.Window(),
-                     QStringLiteral("Журнал друку зараз недоступний: %1\n\nДрук триває, але надруковане не "
-                                    "записується в журнал, доки його не вдасться відкрити. Запишіть видані бланки "
-                                    "окремо.")
-                         .arg(error),
+                     error + QStringLiteral("\n\nДоки журнал не запрацює, записуйте видані бланки окремо. Це "
+                                            "повідомлення більше не з'явиться до перезапуску програми."),
                      TPrompt::Icon::Warning);
 }
 
@@ -531,8 +526,7 @@ void TPrintController::acPrintJournalExecute()
 {
     QString error;
     if (!OpenJournal(error)) {
-        Prompt().Message(m_shell.Window(), QStringLiteral("Журнал друку не вдалося відкрити: %1").arg(error),
-                         TPrompt::Icon::Error);
+        Prompt().Message(m_shell.Window(), error, TPrompt::Icon::Error);
         return;
     }
     if (!JournalF) {

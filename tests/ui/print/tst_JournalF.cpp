@@ -360,7 +360,8 @@ private slots:
         QVERIFY(QFileInfo::exists(dir.filePath("a.pdf")));
         QVERIFY(QFileInfo::exists(dir.filePath("b.pdf")));
         QCOMPARE(Prompts().Messages.size(), size_t(1));
-        QVERIFY(Prompts().Messages[0].text.contains(QStringLiteral("Журнал друку")));
+        QVERIFY(Prompts().Messages[0].text.contains(QStringLiteral("журнал друку"), Qt::CaseInsensitive));
+        QVERIFY(Prompts().Messages[0].text.contains(QStringLiteral("це не файл")));
         QVERIFY(QFileInfo(TPrintJournal::FilePath(AppDataDir())).isDir());
         // The journal window says why it cannot open.
         r.actions.acPrintJournal->trigger();
