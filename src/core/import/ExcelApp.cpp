@@ -36,7 +36,7 @@ bool ReadWorkbookFile(const QString& path, TSheetData& sheet, QString& error)
         return false;
     }
     const QByteArray head = file.peek(8);
-    if (TCfbFile::HasSignature(head)) {
+    if (TCfbFile::HasSignature(head) || IsBareBiffStream(head)) {
         const QByteArray data = file.readAll();
         return ReadXlsActiveSheet(data, sheet, error);
     }

@@ -1,6 +1,7 @@
 #include "core/import/XlsReader.h"
 
 #include "core/import/CfbFile.h"
+#include "core/import/CodePages.h"
 #include "core/import/ImportLimits.h"
 #include "core/import/NumberFormats.h"
 
@@ -16,11 +17,15 @@ namespace dudavavo {
 namespace {
 
 enum Record : quint16 {
+    BOF2 = 0x0009, // Excel 2.0
+    BOF3 = 0x0209, // Excel 3.0
+    BOF4 = 0x0409, // Excel 4.0
     FORMULA = 0x0006,
     EOF_ = 0x000A,
     FILEPASS = 0x002F,
     DATEMODE = 0x0022,
     CONTINUE = 0x003C,
+    CODEPAGE = 0x0042,
     WINDOW1 = 0x003D,
     BOUNDSHEET = 0x0085,
     MULRK = 0x00BD,
@@ -107,13 +112,18 @@ public:
     {}
     bool Next(RecordView& r)
     {
-        if (m_pos < 0 || m_pos + 4 > m_stream.size()) {
+        if (m_pos < 0 || m_pos >= m_stream.size()) {
+            return false;
+        }
+        if (m_pos + 4 > m_stream.size()) {
+            m_broken = true;
             return false;
         }
         const char* h = m_stream.constData() + m_pos;
         r.type = U16(h);
         r.size = U16(h + 2);
         if (m_pos + 4 + r.size > m_stream.size()) {
+            m_broken = true;
             return false;
         }
         r.data = h + 4;
@@ -127,10 +137,13 @@ public:
         RecordReader copy(m_stream, m_pos);
         return copy.Next(r);
     }
+    // Whether the stream ended inside a record: it was cut short.
+    bool Broken() const { return m_broken; }
 
 private:
     const QByteArray& m_stream;
     qsizetype m_pos;
+    bool m_broken = false;
 };
 
 // Bytes of one record and its CONTINUE records, read as one sequence. A string's
@@ -245,7 +258,41 @@ public:
         }
         return Skip(qint64(runs) * 4) && Skip(ext);
     }
+
+    // An Excel 5.0/95 string: an 8- or 16-bit count of bytes, then the bytes in the
+    // workbook's code page. It runs on into a CONTINUE record without a flags byte.
+    bool ByteString(QByteArray& out, bool shortCount)
+    {
+        quint16 count = 0;
+        if (shortCount) {
+            quint8 c8;
+            if (!U8(c8)) {
+                return false;
+            }
+            count = c8;
+        } else if (!U16v(count)) {
+            return false;
+        }
+        out.resize(count);
+        return Bytes(out.data(), count);
+    }
 };
+
+QString Damaged(const QString& what)
+{
+    return QStringLiteral("файл пошкоджено (%1)").arg(what);
+}
+
+QString CutRecord()
+{
+    return Damaged(QStringLiteral("запис книги обривається"));
+}
+
+QString CutCell(quint16 row, quint16 col)
+{
+    return Damaged(
+        QStringLiteral("клітинку %1 записано не повністю").arg(CellName(int(col) + 1, int(row) + 1)));
+}
 
 class XlsParser {
 public:
@@ -297,17 +344,81 @@ private:
         return s;
     }
 
+    // Gnumeric marks its Excel 95 files 1200 (UTF-16) and writes a text that is all ASCII
+    // in single bytes, any other in UTF-16 with the count in bytes. The UTF-16 of a text
+    // that is not all ASCII holds a byte that is no printable ASCII, unless every one of
+    // its characters lies in U+2020–U+7E7E (CJK for the most part), which no evaluation sheet has.
+    static bool SingleBytes(QByteArrayView bytes)
+    {
+        if (bytes.size() % 2 != 0) {
+            return true;
+        }
+        for (const char c : bytes) {
+            const quint8 b = quint8(c);
+            if ((b < 0x20 || b > 0x7E) && b != '\t' && b != '\n' && b != '\r') {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // A string as the workbook's version writes it: Unicode with a flags byte
+    // (Excel 97 on), or bytes in the workbook's code page (Excel 5.0/95).
+    bool Text(Segments& s, QString& out, bool shortCount) const
+    {
+        if (m_biff8) {
+            return s.String(out, shortCount);
+        }
+        QByteArray bytes;
+        if (!s.ByteString(bytes, shortCount)) {
+            return false;
+        }
+        out = m_codePage == 1200 && SingleBytes(bytes) ? QString::fromLatin1(bytes)
+                                                       : DecodeCodePage(bytes, m_codePage);
+        return true;
+    }
+
+    bool ReadVersion(const RecordView& bof, QString& error)
+    {
+        switch (bof.type) {
+        case BOF2:
+        case BOF3:
+        case BOF4:
+            error = QStringLiteral(
+                "застарілий формат Excel (2.0–4.0); збережіть книгу як .xls (97–2003) або .xlsx");
+            return false;
+        case BOF:
+            break;
+        default:
+            error = QStringLiteral("це не книга Excel");
+            return false;
+        }
+        if (bof.size < 4) {
+            error = CutRecord();
+            return false;
+        }
+        switch (U16(bof.data)) {
+        case 0x0600:
+            m_biff8 = true;
+            return true;
+        case 0x0500: // Excel 5.0 and Excel 95 alike
+            m_biff8 = false;
+            return true;
+        default:
+            error = QStringLiteral("невідома версія книги Excel; збережіть її як .xls (97–2003) або .xlsx");
+            return false;
+        }
+    }
+
     bool ReadGlobals(QString& error)
     {
         RecordReader reader(m_stream, 0);
         RecordView r;
-        if (!reader.Next(r) || r.type != BOF || r.size < 4) {
-            error = QStringLiteral("це не книга Excel 97–2003");
+        if (!reader.Next(r)) {
+            error = QStringLiteral("це не книга Excel");
             return false;
         }
-        if (U16(r.data) != 0x0600) {
-            error = QStringLiteral(
-                "застарілий формат Excel (до 97); збережіть книгу як .xls (97–2003) або .xlsx");
+        if (!ReadVersion(r, error)) {
             return false;
         }
         while (reader.Next(r)) {
@@ -317,6 +428,20 @@ private:
             case FILEPASS:
                 error = QStringLiteral("книгу захищено паролем; збережіть її без пароля");
                 return false;
+            case CODEPAGE:
+                // Excel 97 and later keep their texts in Unicode whatever this says.
+                if (!m_biff8) {
+                    if (r.size < 2) {
+                        error = CutRecord();
+                        return false;
+                    }
+                    m_codePage = U16(r.data);
+                    if (!IsCodePageNumber(m_codePage)) {
+                        error = Damaged(QStringLiteral("невідоме кодування тексту %1").arg(m_codePage));
+                        return false;
+                    }
+                }
+                break;
             case DATEMODE:
                 if (r.size >= 2) {
                     m_date1904 = U16(r.data) == 1;
@@ -328,34 +453,49 @@ private:
                 }
                 break;
             case BOUNDSHEET: {
-                if (r.size < 8) {
-                    break;
-                }
                 Segments s;
-                s.parts.emplace_back(r.data + 6, r.size - 6);
                 QString name;
-                s.String(name, true);
+                if (r.size < 6) {
+                    error = CutRecord();
+                    return false;
+                }
+                s.parts.emplace_back(r.data + 6, r.size - 6);
+                if (!Text(s, name, true)) {
+                    error = CutRecord();
+                    return false;
+                }
+                if (m_sheets.size() >= size_t(TImportLimits::MaxWorkbookEntries)) {
+                    error = QStringLiteral("у книзі понад %1 аркушів").arg(TImportLimits::MaxWorkbookEntries);
+                    return false;
+                }
                 m_sheets.push_back({qsizetype(U32(r.data)), quint8(r.data[5]), name});
                 break;
             }
             case FORMAT: {
-                if (r.size < 2) {
-                    break;
-                }
                 Segments s = CollectWithContinues(reader, r);
                 quint16 id;
                 QString code;
-                if (s.U16v(id) && s.String(code, false)) {
-                    m_dateFormats.insert(id, IsDateFormatCode(code));
+                if (!s.U16v(id) || !Text(s, code, !m_biff8)) {
+                    error = CutRecord();
+                    return false;
                 }
+                m_dateFormats.insert(id, IsDateFormatCode(code));
                 break;
             }
             case XF:
                 if (r.size >= 4) {
+                    if (m_xfFormats.size() >= size_t(TImportLimits::MaxWorkbookEntries)) {
+                        error = QStringLiteral("у книзі понад %1 стилів клітинок")
+                                    .arg(TImportLimits::MaxWorkbookEntries);
+                        return false;
+                    }
                     m_xfFormats.push_back(U16(r.data + 2));
                 }
                 break;
             case SST: {
+                if (!m_biff8) {
+                    break; // Excel 5.0/95 keeps each text in its cell
+                }
                 Segments s = CollectWithContinues(reader, r);
                 quint32 total, unique;
                 if (!s.U32v(total) || !s.U32v(unique)) {
@@ -386,6 +526,10 @@ private:
             default:
                 break;
             }
+        }
+        if (reader.Broken()) {
+            error = CutRecord();
+            return false;
         }
         return true; // globals without EOF: use what was read
     }
@@ -428,6 +572,28 @@ private:
         return true;
     }
 
+    // The bytes a cell record needs for what is read of it; 0 for records that hold no cell.
+    static int CellRecordSize(quint16 type)
+    {
+        switch (type) {
+        case NUMBER:
+        case FORMULA:
+            return 14;
+        case RK:
+        case LABELSST:
+            return 10;
+        case BOOLERR:
+            return 8;
+        case MULRK:
+            return 12;
+        case LABEL:
+        case RSTRING:
+            return 8;
+        default:
+            return 0;
+        }
+    }
+
     bool ReadSheet(qsizetype offset, QString& error)
     {
         RecordReader reader(m_stream, offset);
@@ -438,28 +604,37 @@ private:
         }
         while (reader.Next(r)) {
             if (r.type == EOF_ || r.type == BOF) {
-                break; // the next substream begins: this sheet is done
+                return true; // the next substream begins: this sheet is done
             }
-            if (r.size < 6 && r.type != EOF_) {
+            const int needed = CellRecordSize(r.type);
+            if (needed == 0) {
                 continue;
+            }
+            if (r.size < 4) {
+                error = CutRecord();
+                return false;
             }
             const quint16 row = U16(r.data);
             const quint16 col = U16(r.data + 2);
+            if (r.size < needed) {
+                error = CutCell(row, col);
+                return false;
+            }
             const quint16 xf = U16(r.data + 4);
             bool ok = true;
             switch (r.type) {
             case NUMBER:
-                if (r.size >= 14) {
-                    ok = Put(row, col, NumberCell(F64(r.data + 6), xf), error);
-                }
+                ok = Put(row, col, NumberCell(F64(r.data + 6), xf), error);
                 break;
             case RK:
-                if (r.size >= 10) {
-                    ok = Put(row, col, NumberCell(RkValue(U32(r.data + 6)), xf), error);
-                }
+                ok = Put(row, col, NumberCell(RkValue(U32(r.data + 6)), xf), error);
                 break;
             case MULRK: {
                 // rw, colFirst, (ixfe, rk) × n, colLast
+                if ((r.size - 6) % 6 != 0) {
+                    error = CutCell(row, col);
+                    return false;
+                }
                 const int n = (r.size - 6) / 6;
                 for (int i = 0; i < n && ok; ++i) {
                     const char* p = r.data + 4 + 6 * i;
@@ -468,7 +643,7 @@ private:
                 break;
             }
             case LABELSST:
-                if (r.size >= 10) {
+                if (m_biff8) {
                     const quint32 index = U32(r.data + 6);
                     if (index < quint32(m_sst.size())) {
                         ok = Put(row, col, TCellValue::FromText(m_sst[qsizetype(index)]), error);
@@ -479,24 +654,23 @@ private:
             case RSTRING: {
                 Segments s = CollectWithContinues(reader, r);
                 QString text;
-                if (s.Skip(6) && s.String(text, false)) {
-                    ok = Put(row, col, TCellValue::FromText(text), error);
+                if (!s.Skip(6) || !Text(s, text, false)) {
+                    error = CutCell(row, col);
+                    return false;
                 }
+                ok = Put(row, col, TCellValue::FromText(text), error);
                 break;
             }
-            case BOOLERR:
-                if (r.size >= 8) {
-                    const quint8 value = quint8(r.data[6]);
-                    ok = Put(row, col,
-                             r.data[7] ? TCellValue::FromError(BiffErrorText(value))
-                                       : TCellValue::FromBoolean(value != 0),
-                             error);
-                }
+            case BOOLERR: {
+                const quint8 value = quint8(r.data[6]);
+                ok = Put(row, col,
+                         r.data[7] ? TCellValue::FromError(BiffErrorText(value))
+                                   : TCellValue::FromBoolean(value != 0),
+                         error);
                 break;
+            }
             case FORMULA:
-                if (r.size >= 14) {
-                    ok = ReadFormula(reader, r, row, col, xf, error);
-                }
+                ok = ReadFormula(reader, r, row, col, xf, error);
                 break;
             default:
                 break;
@@ -504,6 +678,10 @@ private:
             if (!ok) {
                 return false;
             }
+        }
+        if (reader.Broken()) {
+            error = CutRecord();
+            return false;
         }
         return true;
     }
@@ -526,9 +704,11 @@ private:
                 reader.Next(next);
                 Segments s = CollectWithContinues(reader, next);
                 QString text;
-                if (s.String(text, false)) {
-                    return Put(row, col, TCellValue::FromText(text), error);
+                if (!Text(s, text, false)) {
+                    error = CutCell(row, col);
+                    return false;
                 }
+                return Put(row, col, TCellValue::FromText(text), error);
             }
             return true;
         }
@@ -543,6 +723,11 @@ private:
 
     const QByteArray& m_stream;
     TSheetData& m_sheet;
+    // Excel 97 and later (BIFF8) or Excel 5.0/95 (BIFF5).
+    bool m_biff8 = true;
+    // Excel 5.0/95 texts are in this code page. Without a CODEPAGE record Excel took the
+    // system's own, which for a Ukrainian school was 1251.
+    int m_codePage = 1251;
     bool m_date1904 = false;
     size_t m_activeTab = 0;
     std::vector<SheetInfo> m_sheets;
@@ -554,8 +739,29 @@ private:
 
 } // namespace
 
+bool IsBareBiffStream(QByteArrayView head)
+{
+    if (head.size() < 8) {
+        return false;
+    }
+    // A BOF record of any version: the version, then what the substream holds
+    // (globals, a sheet, a chart, macros, Excel 4.0's workbook).
+    const quint16 type = U16(head.data());
+    const quint16 size = U16(head.data() + 2);
+    const quint16 kind = U16(head.data() + 6);
+    const bool bof = type == BOF2 || type == BOF3 || type == BOF4 || type == BOF;
+    const bool known = kind == 0x0005 || kind == 0x0006 || kind == 0x0010 || kind == 0x0020 ||
+                       kind == 0x0040 || kind == 0x0100;
+    return bof && size >= 4 && size <= 20 && known;
+}
+
 bool ReadXlsActiveSheet(const QByteArray& fileData, TSheetData& sheet, QString& error)
 {
+    // Excel 2.0–4.0 saved the records alone, without a compound file around them.
+    if (!TCfbFile::HasSignature(fileData) && IsBareBiffStream(fileData)) {
+        XlsParser parser(fileData, sheet);
+        return parser.Parse(error);
+    }
     TCfbFile cfb;
     if (!cfb.Open(fileData)) {
         error = QStringLiteral("файл пошкоджено (%1)").arg(cfb.Error());
@@ -565,6 +771,7 @@ bool ReadXlsActiveSheet(const QByteArray& fileData, TSheetData& sheet, QString& 
         error = QStringLiteral("книгу захищено паролем; збережіть її без пароля");
         return false;
     }
+    // A workbook saved for both Excel 97 and Excel 5.0/95 has both streams: the first one holds Unicode.
     QString streamName;
     if (cfb.HasStream(QStringLiteral("Workbook"))) {
         streamName = QStringLiteral("Workbook");

@@ -237,10 +237,14 @@ private slots:
         QByteArray loop = MakeCfb({{"Workbook", XlsWorkbookStream({})}});
         qToLittleEndian<quint32>(2, loop.data() + 512 + 4 * 2); // the stream's sector points at itself
         QTest::newRow("looping sector chain") << "l.xls" << loop << "пошкоджено";
-        QTest::newRow("Excel 5 workbook")
+        // Excel 5.0/95 is read now: one with no sheet is refused for that, not for its age.
+        QTest::newRow("Excel 5 workbook without sheets")
             << "old.xls"
             << MakeCfb({{"Book", BiffRecord(0x0809, QByteArray::fromHex("0005050000000000")) +
                                      BiffRecord(0x000A, {})}})
+            << "немає аркушів";
+        QTest::newRow("Excel 4.0 workbook")
+            << "old4.xls" << MakeCfb({{"Book", BiffRecord(0x0409, QByteArray::fromHex("040000010000")) + BiffRecord(0x000A, {})}})
             << "застарілий";
     }
     void damagedFiles()
