@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -9,11 +10,38 @@ namespace dudavavo {
 
 namespace {
 
-QLocale NumberLocale()
+// The default locale without group separators, and what a whole number needs of it.
+struct TNumberLocale {
+    QLocale Default;
+    QLocale Numbers;
+    bool PlainDigits = false; // digits 0-9, so a whole number is written without the locale
+    QString Minus;
+
+    explicit TNumberLocale(const QLocale& locale)
+        : Default(locale)
+        , Numbers(locale)
+        , PlainDigits(locale.zeroDigit() == QLatin1String("0"))
+        , Minus(locale.negativeSign())
+    {
+        Numbers.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    }
+};
+
+// Built once per default locale: making a QLocale and setting its options costs more than
+// writing a mark. QLocale::setDefault may change the default at any time, so it is compared.
+const TNumberLocale& CurrentNumberLocale()
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    return locale;
+    thread_local TNumberLocale cached{QLocale()};
+    const QLocale current;
+    if (current != cached.Default) {
+        cached = TNumberLocale(current);
+    }
+    return cached;
+}
+
+const QLocale& NumberLocale()
+{
+    return CurrentNumberLocale().Numbers;
 }
 
 } // namespace
@@ -38,7 +66,7 @@ int RoundHalfEven(double v)
 
 double StrToFloatAnySep(const QString& text, double def)
 {
-    const QLocale locale = NumberLocale();
+    const QLocale& locale = NumberLocale();
     const QString sep = locale.decimalPoint();
     QString t = text;
     if (sep == QLatin1String(",")) {
@@ -91,7 +119,15 @@ QString FloatToStrGeneral(double v)
     if (v == 0.0) {
         return QStringLiteral("0"); // no "-0"
     }
-    return NumberLocale().toString(v, 'g', 15);
+    const TNumberLocale& locale = CurrentNumberLocale();
+    // Marks and numbers are whole: below 10^15 'g' with 15 digits writes them digit for digit.
+    if (locale.PlainDigits && std::abs(v) < 1e15 && v == std::trunc(v)) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, qint64(std::abs(v))).ptr;
+        const QString number = QString::fromLatin1(digits, end - digits);
+        return v < 0 ? locale.Minus + number : number;
+    }
+    return locale.Numbers.toString(v, 'g', 15);
 }
 
 QString FloatToStrFixed(double v, int decimals, int width)

@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include <cmath>
 #include <limits>
 
 using namespace dudavavo;
@@ -85,6 +86,93 @@ private slots:
         QCOMPARE(FloatToStrGeneral(value), expected);
         // What is written reads back as the same value.
         QCOMPARE(StrToFloatAnySep(FloatToStrGeneral(value), 999), value == 0 ? 0.0 : value);
+    }
+
+    // Whole numbers take a short way; every value must still read as QLocale's 'g' with 15 digits
+    // wrote it, in every locale, whatever the default was before.
+    void floatToStrGeneralMatchesLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<double>("value");
+        const QList<QPair<const char*, QLocale>> locales = {
+            {"point", PointLocale()},
+            {"comma", CommaLocale()},
+            {"Swedish minus", QLocale(QLocale::Swedish, QLocale::Sweden)},
+            {"Arabic digits", QLocale(QLocale::Arabic, QLocale::Egypt)},
+            {"C", QLocale::c()},
+        };
+        const QList<QPair<const char*, double>> values = {
+            {"1", 1},
+            {"12", 12},
+            {"-12", -12},
+            {"4.5", 4.5},
+            {"-0.5", -0.5},
+            {"12345", 12345},
+            {"1e14", 1e14},
+            {"999999999999999", 999999999999999.0},
+            {"-999999999999999", -999999999999999.0},
+            {"1e15", 1e15},
+            {"-1e15", -1e15},
+            {"1e15 + 2", 1e15 + 2},
+            {"2^53", 9007199254740992.0},
+            {"1e16", 1e16},
+            {"1e300", 1e300},
+            {"1e-5", 1e-5},
+            {"-1e-5", -1e-5},
+            {"0.1 + 0.2", 0.1 + 0.2},
+            {"1/3", 1.0 / 3},
+            {"largest double", std::numeric_limits<double>::max()},
+            {"smallest normal", std::numeric_limits<double>::min()},
+            {"smallest subnormal", std::numeric_limits<double>::denorm_min()},
+            {"just below 1e15", std::nextafter(1e15, 0.0)},
+            {"just above 12", std::nextafter(12.0, 13.0)},
+            {"just below 12", std::nextafter(12.0, 11.0)},
+            {"-0", -0.0},
+            {"infinity", std::numeric_limits<double>::infinity()},
+        };
+        for (const auto& [localeName, locale] : locales) {
+            for (const auto& [valueName, value] : values) {
+                QTest::addRow("%s, %s", localeName, valueName) << locale << value;
+            }
+            for (int i = -1000; i <= 1000; i += 7) {
+                QTest::addRow("%s, %d", localeName, i) << locale << double(i);
+                QTest::addRow("%s, %d.5", localeName, i) << locale << i + 0.5;
+            }
+        }
+    }
+    void floatToStrGeneralMatchesLocale()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(double, value);
+        TLocaleGuard guard(locale);
+        // How the text was always made: the default locale, no group separators, 15 digits.
+        QLocale general;
+        general.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+        const QString expected = value == 0.0 ? QStringLiteral("0") : general.toString(value, 'g', 15);
+        QCOMPARE(FloatToStrGeneral(value), expected);
+    }
+
+    // The locale is kept between calls, and follows QLocale::setDefault.
+    void floatToStrGeneralFollowsTheDefault()
+    {
+        {
+            TLocaleGuard guard(PointLocale());
+            QCOMPARE(FloatToStrGeneral(4.5), QStringLiteral("4.5"));
+            QCOMPARE(FloatToStrGeneral(-7), QStringLiteral("-7"));
+        }
+        {
+            TLocaleGuard guard(CommaLocale());
+            QCOMPARE(FloatToStrGeneral(4.5), QStringLiteral("4,5"));
+            QCOMPARE(FloatToStrFixed(4.5, 2), QStringLiteral("4,50"));
+            QCOMPARE(StrToFloatAnySep(QStringLiteral("4.5"), 0), 4.5);
+        }
+        {
+            TLocaleGuard guard(QLocale(QLocale::Arabic, QLocale::Egypt));
+            QCOMPARE(FloatToStrGeneral(12), QLocale().toString(12));
+        }
+        TLocaleGuard guard(PointLocale());
+        QCOMPARE(FloatToStrGeneral(4.5), QStringLiteral("4.5"));
+        QCOMPARE(FloatToStrGeneral(12), QStringLiteral("12"));
     }
 
     void strToInt_data()
