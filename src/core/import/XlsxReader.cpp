@@ -2,6 +2,7 @@
 
 #include "core/import/ImportLimits.h"
 #include "core/import/NumberFormats.h"
+#include "core/import/XmlScanner.h"
 #include "core/import/ZipArchive.h"
 
 #include <QHash>
@@ -11,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace dudavavo {
@@ -19,6 +21,9 @@ namespace {
 
 constexpr qint64 MaxPartBytes = TImportLimits::MaxPartBytes;
 
+// The small parts (workbook, relationships, styles, settings) are read with
+// QXmlStreamReader; the large ones with TXmlScanner, which keeps the same bounds itself.
+//
 // Looks at the bytes of an XML part before QXmlStreamReader does and refuses
 // the shapes that would cost that reader time or memory out of all proportion
 // to the file: absurd nesting, elements with thousands of attributes (Qt checks
@@ -202,11 +207,16 @@ public:
     bool isSequential() const override { return true; }
     const QIODevice* Entry() const { return m_entry.get(); }
     QString Refusal() const { return m_guard.Reason(); }
+    // What the zip entry said when a read of it failed.
+    QString ReadError() const { return m_readError; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
     {
         const qint64 n = m_entry->read(data, maxSize);
+        if (n < 0 && !ZipEntryTooLarge(m_entry.get())) {
+            m_readError = m_entry->errorString();
+        }
         if (n > 0 && !m_guard.Scan(QByteArrayView(data, n))) {
             setErrorString(m_guard.Reason());
             return -1;
@@ -218,6 +228,7 @@ protected:
 private:
     std::unique_ptr<QIODevice> m_entry;
     TXmlGuard m_guard;
+    QString m_readError;
 };
 
 std::unique_ptr<TGuardedPart> OpenXmlPart(const TZipArchive& zip, const QString& part, QString& error)
@@ -234,7 +245,20 @@ QString Damaged(const QString& part, const QXmlStreamReader& xml, const TGuarded
     if (device && ZipEntryTooLarge(device->Entry())) {
         return QStringLiteral("частина %1 завелика").arg(part);
     }
-    return QStringLiteral("файл пошкоджено (%1: %2)").arg(part, xml.errorString());
+    if (device && !device->ReadError().isEmpty()) {
+        return QStringLiteral("файл пошкоджено (%1: %2)").arg(part, device->ReadError());
+    }
+    // QXmlStreamReader says what is wrong in English; the user is told in the words of the interface.
+    const QString what = xml.error() == QXmlStreamReader::PrematureEndOfDocumentError
+                             ? QStringLiteral("частина обривається передчасно")
+                             : QStringLiteral("розмітку XML порушено в рядку %1").arg(xml.lineNumber());
+    return QStringLiteral("файл пошкоджено (%1: %2)").arg(part, what);
+}
+
+// A part read to its end may still have failed its checksum, which only the last read tells.
+bool PartFailed(const QXmlStreamReader& xml, const TGuardedPart* device)
+{
+    return xml.hasError() || !device->ReadError().isEmpty();
 }
 
 QString TooDeep(const QString& part)
@@ -297,28 +321,144 @@ QStringView AttributeByLocalName(const QXmlStreamAttributes& attrs, QLatin1Strin
     return {};
 }
 
+// --- Numbers as the file writes them ---
+
+// Texts of a few ASCII digits, which is how cells, rows and counts are written,
+// are read here; anything else (blanks, a sign, an exponent) by QString, whose
+// reading the import has always had.
+bool PlainDigits(QByteArrayView v, qsizetype maxDigits)
+{
+    if (v.isEmpty() || v.size() > maxDigits) {
+        return false;
+    }
+    for (const char c : v) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+qint64 ToLongLong(QByteArrayView v, bool* ok)
+{
+    if (PlainDigits(v, 18)) {
+        qint64 n = 0;
+        for (const char c : v) {
+            n = n * 10 + (c - '0');
+        }
+        *ok = true;
+        return n;
+    }
+    return QString::fromUtf8(v).toLongLong(ok);
+}
+
+int ToInt(QByteArrayView v, bool* ok)
+{
+    if (PlainDigits(v, 9)) {
+        return int(ToLongLong(v, ok));
+    }
+    return QString::fromUtf8(v).toInt(ok);
+}
+
+// Digits with at most one point inside and at most 15 of them: the number they
+// make and its power of ten are exact doubles, so one division rounds as a full
+// conversion does.
+double ToDouble(QByteArrayView v, bool* ok)
+{
+    static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = !v.isEmpty() && v.front() == '-';
+    const QByteArrayView digits = negative ? v.sliced(1) : v;
+    qsizetype point = -1;
+    int count = 0;
+    quint64 mantissa = 0;
+    bool plain = !digits.isEmpty() && digits.size() <= 16;
+    for (qsizetype i = 0; plain && i < digits.size(); ++i) {
+        const char c = digits[i];
+        if (c >= '0' && c <= '9') {
+            mantissa = mantissa * 10 + quint64(c - '0');
+            ++count;
+        } else if (c == '.' && point < 0 && i > 0 && i + 1 < digits.size()) {
+            point = i;
+        } else {
+            plain = false;
+        }
+    }
+    if (plain && count <= 15) {
+        const double magnitude = double(mantissa) / PowersOfTen[point < 0 ? 0 : digits.size() - point - 1];
+        *ok = true;
+        return negative ? -magnitude : magnitude;
+    }
+    return QString::fromUtf8(v).toDouble(ok);
+}
+
+// "B12" -> column 2, row 12, as ParseCellReference reads it.
+bool ParseReference(QByteArrayView ref, int& column, int& row)
+{
+    qsizetype i = 0;
+    qint64 c = 0;
+    while (i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z'))) {
+        c = c * 26 + ((ref[i] & ~0x20) - 'A' + 1);
+        if (c > TSheetData::MaxColumns) {
+            return false;
+        }
+        ++i;
+    }
+    if (i == 0 || i == ref.size()) {
+        return false;
+    }
+    bool ok = false;
+    const int r = ToInt(ref.sliced(i), &ok);
+    if (!ok || r < 1 || r > TSheetData::MaxRows) {
+        return false;
+    }
+    column = int(c);
+    row = r;
+    return true;
+}
+
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QByteArrayView View(const std::string& text)
+{
+    return QByteArrayView(text.data(), qsizetype(text.size()));
+}
+
+QString ScannerDamaged(const QString& part, const QString& what)
+{
+    return QStringLiteral("файл пошкоджено (%1: %2)").arg(part, what);
+}
+
 // Text of a string item (<si> or <is>): every <t>, phonetic runs left out. Read
-// level by level in one loop, however deep the item's elements go.
-bool ReadStringItem(QXmlStreamReader& xml, const QString& part, QString& text, QString& error)
+// level by level in one loop, however deep the item's elements go; units counts
+// the text's UTF-16 characters.
+bool ReadStringItem(TXmlScanner& xml, const QString& part, std::string& text, qsizetype& units,
+                    QString& error)
 {
     text.clear();
+    units = 0;
     int depth = 1;     // inside the item
     int textDepth = 0; // the level of the <t> being read, 0 outside one
     int skipDepth = 0; // the level of the <rPh> being left out, 0 outside one
-    while (depth > 0 && xml.readNext() != QXmlStreamReader::Invalid) {
-        if (xml.isStartElement()) {
+    while (depth > 0) {
+        switch (xml.Next()) {
+        case TXmlScanner::TEvent::StartElement:
             if (++depth > TImportLimits::MaxXmlDepth) {
                 error = TooDeep(part);
                 return false;
             }
             if (skipDepth == 0 && textDepth == 0) {
-                if (xml.name() == QLatin1String("rPh")) {
+                if (xml.NameIs("rPh")) {
                     skipDepth = depth;
-                } else if (xml.name() == QLatin1String("t")) {
+                } else if (xml.NameIs("t")) {
                     textDepth = depth;
                 }
             }
-        } else if (xml.isEndElement()) {
+            break;
+        case TXmlScanner::TEvent::EndElement:
             if (depth == skipDepth) {
                 skipDepth = 0;
             }
@@ -326,15 +466,45 @@ bool ReadStringItem(QXmlStreamReader& xml, const QString& part, QString& text, Q
                 textDepth = 0;
             }
             --depth;
-        } else if (xml.isCharacters() && textDepth > 0 && skipDepth == 0) {
-            text += xml.text();
-            if (text.size() > TImportLimits::MaxCellChars) {
-                error = TooLongText(part);
-                return false;
+            break;
+        case TXmlScanner::TEvent::Text:
+            if (textDepth > 0 && skipDepth == 0) {
+                units += xml.AppendText(text);
+                if (units > TImportLimits::MaxCellChars) {
+                    error = TooLongText(part);
+                    return false;
+                }
             }
+            break;
+        case TXmlScanner::TEvent::EndOfDocument:
+        case TXmlScanner::TEvent::Failed:
+            error = xml.Error();
+            return false;
         }
     }
-    return !xml.hasError();
+    return true;
+}
+
+// The text of an element that holds only text (a cell's <v>), as QXmlStreamReader's readElementText gives it.
+bool ReadElementText(TXmlScanner& xml, const QString& part, std::string& text, QString& error)
+{
+    text.clear();
+    for (;;) {
+        switch (xml.Next()) {
+        case TXmlScanner::TEvent::Text:
+            xml.AppendText(text);
+            break;
+        case TXmlScanner::TEvent::EndElement:
+            return true;
+        case TXmlScanner::TEvent::StartElement:
+            error = ScannerDamaged(part, QStringLiteral("у значенні клітинки трапився елемент"));
+            return false;
+        case TXmlScanner::TEvent::EndOfDocument:
+        case TXmlScanner::TEvent::Failed:
+            error = xml.Error();
+            return false;
+        }
+    }
 }
 
 class XlsxParser {
@@ -405,7 +575,7 @@ private:
                 }
             }
         }
-        if (xml.hasError()) {
+        if (PartFailed(xml, device.get())) {
             error = Damaged(relsPart, xml, device.get());
             return false;
         }
@@ -444,7 +614,7 @@ private:
                 sheetIds << AttributeByLocalName(a, QLatin1String("id"), true).toString();
             }
         }
-        if (xml.hasError()) {
+        if (PartFailed(xml, device.get())) {
             error = Damaged(part, xml, device.get());
             return false;
         }
@@ -470,36 +640,38 @@ private:
         if (!m_zip.Contains(part)) {
             return true; // a workbook without texts has none
         }
-        const std::unique_ptr<TGuardedPart> device = OpenXmlPart(m_zip, part, error);
+        const std::unique_ptr<QIODevice> device = m_zip.OpenEntry(part, MaxPartBytes, error);
         if (!device) {
             return false;
         }
-        QXmlStreamReader xml(device.get());
+        TXmlScanner xml(*device, part);
         qsizetype chars = 0;
-        QString text;
-        while (!xml.atEnd()) {
-            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si")) {
-                if (!ReadStringItem(xml, part, text, error)) {
-                    if (!error.isEmpty()) {
-                        return false;
-                    }
-                    break; // the reader's own error, reported below
-                }
-                chars += text.size();
-                if (m_sharedStrings.size() >= TImportLimits::MaxSharedStrings ||
-                    chars > TImportLimits::MaxSharedStringChars) {
-                    error = QStringLiteral("таблиця текстів книги завелика для оціночної відомості (%1)")
-                                .arg(part);
-                    return false;
-                }
-                m_sharedStrings << text;
+        std::string text;
+        qsizetype units = 0;
+        for (;;) {
+            const TXmlScanner::TEvent event = xml.Next();
+            if (event == TXmlScanner::TEvent::EndOfDocument) {
+                return true;
             }
+            if (event == TXmlScanner::TEvent::Failed) {
+                error = xml.Error();
+                return false;
+            }
+            if (event != TXmlScanner::TEvent::StartElement || !xml.NameIs("si")) {
+                continue;
+            }
+            if (!ReadStringItem(xml, part, text, units, error)) {
+                return false;
+            }
+            chars += units;
+            if (qsizetype(m_sharedStrings.size()) >= TImportLimits::MaxSharedStrings ||
+                chars > TImportLimits::MaxSharedStringChars) {
+                error =
+                    QStringLiteral("таблиця текстів книги завелика для оціночної відомості (%1)").arg(part);
+                return false;
+            }
+            m_sharedStrings.push_back(FromUtf8(text));
         }
-        if (xml.hasError()) {
-            error = Damaged(part, xml, device.get());
-            return false;
-        }
-        return true;
     }
 
     bool ReadStyles(QString& error)
@@ -538,7 +710,7 @@ private:
                 inCellXfs = false;
             }
         }
-        if (xml.hasError()) {
+        if (PartFailed(xml, device.get())) {
             error = Damaged(part, xml, device.get());
             return false;
         }
@@ -547,123 +719,161 @@ private:
 
     bool ReadSheet(const QString& part, QString& error)
     {
-        const std::unique_ptr<TGuardedPart> device = OpenXmlPart(m_zip, part, error);
+        const std::unique_ptr<QIODevice> device = m_zip.OpenEntry(part, MaxPartBytes, error);
         if (!device) {
             return false;
         }
-        QXmlStreamReader xml(device.get());
+        TXmlScanner xml(*device, part);
         // Positions past the sheet's end stay just past it, whatever the file counts up to.
         constexpr int PastLastRow = TSheetData::MaxRows + 1;
         constexpr int PastLastColumn = TSheetData::MaxColumns + 1;
         int row = 0;
         int column = 0;
-        while (!xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement) {
+        for (;;) {
+            const TXmlScanner::TEvent event = xml.Next();
+            if (event == TXmlScanner::TEvent::EndOfDocument) {
+                return true;
+            }
+            if (event == TXmlScanner::TEvent::Failed) {
+                error = xml.Error();
+                return false;
+            }
+            if (event != TXmlScanner::TEvent::StartElement) {
                 continue;
             }
-            if (xml.name() == QLatin1String("row")) {
-                const QStringView r = xml.attributes().value(QLatin1String("r"));
+            const QByteArrayView name = xml.Name();
+            if (SameBytes(name, "row")) {
+                const QByteArrayView r = xml.Attribute("r");
                 bool ok = false;
-                const qint64 number = r.toLongLong(&ok);
+                const qint64 number = r.isEmpty() ? 0 : ToLongLong(r, &ok);
                 row = r.isEmpty()
                           ? std::min(row + 1, PastLastRow)
                           : (ok && number >= 1 && number <= TSheetData::MaxRows ? int(number) : PastLastRow);
                 column = 0;
-            } else if (xml.name() == QLatin1String("c")) {
-                const QXmlStreamAttributes a = xml.attributes();
+            } else if (SameBytes(name, "c")) {
                 int refColumn = 0, refRow = 0;
-                if (ParseCellReference(a.value(QLatin1String("r")), refColumn, refRow)) {
+                if (ParseReference(xml.Attribute("r"), refColumn, refRow)) {
                     column = refColumn;
                     row = refRow;
                 } else {
                     column = std::min(column + 1, PastLastColumn);
                 }
                 TCellValue value;
-                if (!ReadCell(xml, a, part, value, error)) {
-                    if (!error.isEmpty()) {
-                        return false;
-                    }
-                    break; // the reader's own error, reported below
+                if (!ReadCell(xml, part, value, error)) {
+                    return false;
                 }
                 if (!m_sheet.Set(column, row, value) && !m_sheet.LimitError().isEmpty()) {
                     error = m_sheet.LimitError();
                     return false;
                 }
-            } else if (xml.name() != QLatin1String("worksheet") && xml.name() != QLatin1String("sheetData")) {
-                xml.skipCurrentElement(); // columns, views, merges, drawings...
+            } else if (!SameBytes(name, "worksheet") && !SameBytes(name, "sheetData")) {
+                // Columns, views, merges, drawings...
+                if (!xml.SkipElement()) {
+                    error = xml.Error();
+                    return false;
+                }
             }
         }
-        if (xml.hasError()) {
-            error = Damaged(part, xml, device.get());
-            return false;
-        }
-        return true;
     }
 
-    bool ReadCell(QXmlStreamReader& xml, const QXmlStreamAttributes& a, const QString& part, TCellValue& cell,
-                  QString& error)
+    // How the t attribute of a cell says to read its value.
+    enum class TCellType { Number, Shared, Inline, Text, Boolean, Error, Date };
+
+    static TCellType CellType(QByteArrayView t)
     {
-        const QString type = a.value(QLatin1String("t")).toString();
-        const int style = a.value(QLatin1String("s")).toInt();
-        QString v;
-        QString inlineText;
+        if (SameBytes(t, "s")) {
+            return TCellType::Shared;
+        }
+        if (SameBytes(t, "inlineStr")) {
+            return TCellType::Inline;
+        }
+        if (SameBytes(t, "str")) {
+            return TCellType::Text;
+        }
+        if (SameBytes(t, "b")) {
+            return TCellType::Boolean;
+        }
+        if (SameBytes(t, "e")) {
+            return TCellType::Error;
+        }
+        if (SameBytes(t, "d")) {
+            return TCellType::Date;
+        }
+        return TCellType::Number; // "n", none, or one no writer uses
+    }
+
+    bool ReadCell(TXmlScanner& xml, const QString& part, TCellValue& cell, QString& error)
+    {
+        const TCellType type = CellType(xml.Attribute("t"));
+        bool ignored = false;
+        const int style = ToInt(xml.Attribute("s"), &ignored);
+        m_value.clear();
         bool hasInline = false;
-        while (xml.readNext() != QXmlStreamReader::Invalid &&
-               !(xml.isEndElement() && xml.name() == QLatin1String("c"))) {
-            if (!xml.isStartElement()) {
+        for (;;) {
+            const TXmlScanner::TEvent event = xml.Next();
+            if (event == TXmlScanner::TEvent::EndElement) {
+                break;
+            }
+            if (event == TXmlScanner::TEvent::Failed || event == TXmlScanner::TEvent::EndOfDocument) {
+                error = xml.Error();
+                return false;
+            }
+            if (event != TXmlScanner::TEvent::StartElement) {
                 continue;
             }
-            if (xml.name() == QLatin1String("v")) {
-                v = xml.readElementText();
-            } else if (xml.name() == QLatin1String("is")) {
-                if (!ReadStringItem(xml, part, inlineText, error)) {
+            if (xml.NameIs("v")) {
+                if (!ReadElementText(xml, part, m_value, error)) {
+                    return false;
+                }
+            } else if (xml.NameIs("is")) {
+                qsizetype units = 0;
+                if (!ReadStringItem(xml, part, m_inline, units, error)) {
                     return false;
                 }
                 hasInline = true;
-            } else {
-                xml.skipCurrentElement(); // the formula itself: its result is in <v>
+            } else if (!xml.SkipElement()) { // the formula itself: its result is in <v>
+                error = xml.Error();
+                return false;
             }
         }
-        if (xml.hasError()) {
-            return false;
-        }
-        cell = CellValue(type, style, v, hasInline, inlineText);
+        cell = CellValue(type, style, hasInline);
         return true;
     }
 
-    TCellValue CellValue(const QString& type, int style, const QString& v, bool hasInline,
-                         const QString& inlineText) const
+    TCellValue CellValue(TCellType type, int style, bool hasInline) const
     {
-        if (type == QLatin1String("s")) {
+        const QByteArrayView v = View(m_value);
+        switch (type) {
+        case TCellType::Shared: {
             bool ok = false;
-            const int index = v.toInt(&ok);
-            return ok && index >= 0 && index < m_sharedStrings.size()
-                       ? TCellValue::FromText(m_sharedStrings[index])
+            const int index = ToInt(v, &ok);
+            return ok && index >= 0 && size_t(index) < m_sharedStrings.size()
+                       ? TCellValue::FromText(m_sharedStrings[size_t(index)])
                        : TCellValue();
         }
-        if (type == QLatin1String("inlineStr")) {
-            return hasInline ? TCellValue::FromText(inlineText) : TCellValue();
+        case TCellType::Inline:
+            return hasInline ? TCellValue::FromText(FromUtf8(m_inline)) : TCellValue();
+        case TCellType::Text:
+            return TCellValue::FromText(FromUtf8(m_value));
+        case TCellType::Boolean:
+            return TCellValue::FromBoolean(FromUtf8(m_value).trimmed() == QLatin1String("1"));
+        case TCellType::Error:
+            return TCellValue::FromError(FromUtf8(m_value));
+        case TCellType::Date: {
+            const QString text = FromUtf8(m_value);
+            const QDateTime dt = QDateTime::fromString(text, Qt::ISODate);
+            return dt.isValid() ? TCellValue::FromDateTime(dt) : TCellValue::FromText(text);
         }
-        if (type == QLatin1String("str")) {
-            return TCellValue::FromText(v);
-        }
-        if (type == QLatin1String("b")) {
-            return TCellValue::FromBoolean(v.trimmed() == QLatin1String("1"));
-        }
-        if (type == QLatin1String("e")) {
-            return TCellValue::FromError(v);
-        }
-        if (type == QLatin1String("d")) {
-            const QDateTime dt = QDateTime::fromString(v, Qt::ISODate);
-            return dt.isValid() ? TCellValue::FromDateTime(dt) : TCellValue::FromText(v);
+        case TCellType::Number:
+            break;
         }
         if (v.isEmpty()) {
             return {};
         }
         bool ok = false;
-        const double number = v.toDouble(&ok);
+        const double number = ToDouble(v, &ok);
         if (!ok) {
-            return TCellValue::FromText(v);
+            return TCellValue::FromText(FromUtf8(m_value));
         }
         if (style >= 0 && size_t(style) < m_dateStyles.size() && m_dateStyles[size_t(style)]) {
             const QDateTime dt = SerialToDateTime(number, m_date1904);
@@ -679,8 +889,11 @@ private:
     bool m_date1904 = false;
     QString m_sharedStringsPart;
     QString m_stylesPart;
-    QStringList m_sharedStrings;
+    std::vector<QString> m_sharedStrings;
     std::vector<bool> m_dateStyles;
+    // A cell's <v> and inline text as UTF-8, kept between cells so their room is reused.
+    std::string m_value;
+    std::string m_inline;
 };
 
 // --- OpenDocument ---
@@ -689,116 +902,181 @@ const QString OfficeNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:o
 const QString TableNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
 const QString TextNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
 const QString ConfigNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:config:1.0");
+const QString ManifestNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:manifest:1.0");
 const QString CalcExtNs =
     QStringLiteral("urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0");
 
 const QString ContentPart = QStringLiteral("content.xml");
 
-// The text of a paragraph with its spaces, tabs and breaks; notes left out.
-bool AppendOdsText(QXmlStreamReader& xml, QString& out, QString& error)
+// The namespaces of content.xml by the ids the scanner gives them.
+enum OdsNamespace { Office = 1, Table, Text, CalcExt };
+
+std::vector<QByteArray> OdsNamespaces()
+{
+    return {OfficeNs.toUtf8(), TableNs.toUtf8(), TextNs.toUtf8(), CalcExtNs.toUtf8()};
+}
+
+// The text of a paragraph with its spaces, tabs and breaks; notes left out. units
+// counts the UTF-16 characters of out.
+bool AppendOdsText(TXmlScanner& xml, std::string& out, qsizetype& units, QString& error)
 {
     int depth = 1;
-    while (depth > 0 && xml.readNext() != QXmlStreamReader::Invalid) {
-        if (xml.isCharacters()) {
-            out += xml.text();
-        } else if (xml.isStartElement()) {
-            if (xml.namespaceUri() == TextNs && xml.name() == QLatin1String("s")) {
-                const QStringView c = xml.attributes().value(TextNs, QLatin1String("c"));
-                out += QString(std::clamp(c.isEmpty() ? 1 : c.toInt(), 1, 1000), QLatin1Char(' '));
-                xml.skipCurrentElement();
-            } else if (xml.namespaceUri() == TextNs && xml.name() == QLatin1String("tab")) {
-                out += QLatin1Char('\t');
-                xml.skipCurrentElement();
-            } else if (xml.namespaceUri() == TextNs && xml.name() == QLatin1String("line-break")) {
-                out += QLatin1Char('\n');
-                xml.skipCurrentElement();
-            } else if (xml.namespaceUri() == OfficeNs && xml.name() == QLatin1String("annotation")) {
-                xml.skipCurrentElement();
+    while (depth > 0) {
+        bool read = true;
+        switch (xml.Next()) {
+        case TXmlScanner::TEvent::Text:
+            units += xml.AppendText(out);
+            break;
+        case TXmlScanner::TEvent::StartElement:
+            if (xml.Namespace() == Text && xml.NameIs("s")) {
+                const QByteArrayView c = xml.Attribute("c", Text);
+                bool ok = false;
+                const int count = std::clamp(c.isEmpty() ? 1 : ToInt(c, &ok), 1, 1000);
+                out.append(size_t(count), ' ');
+                units += count;
+                read = xml.SkipElement();
+            } else if (xml.Namespace() == Text && xml.NameIs("tab")) {
+                out += '\t';
+                ++units;
+                read = xml.SkipElement();
+            } else if (xml.Namespace() == Text && xml.NameIs("line-break")) {
+                out += '\n';
+                ++units;
+                read = xml.SkipElement();
+            } else if (xml.Namespace() == Office && xml.NameIs("annotation")) {
+                read = xml.SkipElement();
             } else if (++depth > TImportLimits::MaxXmlDepth) {
                 error = TooDeep(ContentPart);
                 return false;
             }
-        } else if (xml.isEndElement()) {
+            break;
+        case TXmlScanner::TEvent::EndElement:
             --depth;
+            break;
+        case TXmlScanner::TEvent::EndOfDocument:
+        case TXmlScanner::TEvent::Failed:
+            read = false;
+            break;
         }
-        if (out.size() > TImportLimits::MaxCellChars) {
+        if (units > TImportLimits::MaxCellChars) {
             error = TooLongText(ContentPart);
             return false;
         }
+        if (!read) {
+            error = xml.Error();
+            return false;
+        }
     }
-    return !xml.hasError();
+    return true;
 }
 
-TCellValue OdsCellValue(const QXmlStreamAttributes& a, const QString& type, bool error, const QString& text)
+// What a cell's attributes say of its value, copied before its paragraphs are read.
+struct TOdsCell {
+    std::string Type;
+    bool Error = false;
+    std::string Value; // office:value, office:date-value or office:boolean-value, as the type wants
+    bool HasString = false;
+    std::string String;
+};
+
+TCellValue OdsCellValue(const TOdsCell& a, const std::string& paragraphs)
 {
-    if (error) {
-        return TCellValue::FromError(text);
+    const QByteArrayView type = View(a.Type);
+    if (a.Error) {
+        return TCellValue::FromError(FromUtf8(paragraphs));
     }
     if (type.isEmpty()) {
-        return text.isEmpty() ? TCellValue() : TCellValue::FromText(text);
+        return paragraphs.empty() ? TCellValue() : TCellValue::FromText(FromUtf8(paragraphs));
     }
-    if (type == QLatin1String("float") || type == QLatin1String("percentage") ||
-        type == QLatin1String("currency")) {
+    if (SameBytes(type, "float") || SameBytes(type, "percentage") || SameBytes(type, "currency")) {
         bool ok = false;
-        const double v = a.value(OfficeNs, QLatin1String("value")).toDouble(&ok);
-        return ok ? FiniteNumber(v) : TCellValue::FromText(text);
+        const double v = ToDouble(View(a.Value), &ok);
+        return ok ? FiniteNumber(v) : TCellValue::FromText(FromUtf8(paragraphs));
     }
-    if (type == QLatin1String("date")) {
-        const QString v = a.value(OfficeNs, QLatin1String("date-value")).toString();
+    if (SameBytes(type, "date")) {
+        const QString v = FromUtf8(a.Value);
         QDateTime dt = QDateTime::fromString(v, Qt::ISODate);
         if (!dt.isValid()) {
             dt = QDateTime(QDate::fromString(v, Qt::ISODate), QTime(0, 0));
         }
-        return dt.isValid() ? TCellValue::FromDateTime(dt) : TCellValue::FromText(text);
+        return dt.isValid() ? TCellValue::FromDateTime(dt) : TCellValue::FromText(FromUtf8(paragraphs));
     }
-    if (type == QLatin1String("time")) {
-        return text.isEmpty() ? TCellValue() : TCellValue::FromText(text);
+    if (SameBytes(type, "time")) {
+        return paragraphs.empty() ? TCellValue() : TCellValue::FromText(FromUtf8(paragraphs));
     }
-    if (type == QLatin1String("boolean")) {
-        const QStringView v = a.value(OfficeNs, QLatin1String("boolean-value"));
-        return TCellValue::FromBoolean(v == QLatin1String("true") || v == QLatin1String("1"));
+    if (SameBytes(type, "boolean")) {
+        const QByteArrayView v = View(a.Value);
+        return TCellValue::FromBoolean(SameBytes(v, "true") || SameBytes(v, "1"));
     }
-    if (a.hasAttribute(OfficeNs, QLatin1String("string-value"))) {
-        return TCellValue::FromText(a.value(OfficeNs, QLatin1String("string-value")).toString());
+    if (a.HasString) {
+        return TCellValue::FromText(FromUtf8(a.String));
     }
-    return TCellValue::FromText(text);
+    return TCellValue::FromText(FromUtf8(paragraphs));
 }
 
-bool ReadOdsCell(QXmlStreamReader& xml, TCellValue& cell, QString& error)
-{
-    const QXmlStreamAttributes a = xml.attributes();
-    const QString type = a.value(OfficeNs, QLatin1String("value-type")).toString();
-    const bool isError = a.value(CalcExtNs, QLatin1String("value-type")) == QLatin1String("error");
-    QString text;
-    bool firstParagraph = true;
-    while (xml.readNext() != QXmlStreamReader::Invalid && !xml.isEndElement()) {
-        if (!xml.isStartElement()) {
-            continue;
+class TOdsCellReader {
+public:
+    bool Read(TXmlScanner& xml, TCellValue& cell, QString& error)
+    {
+        const QByteArrayView valueType = xml.Attribute("value-type", Office);
+        m_cell.Type.assign(valueType.data(), size_t(valueType.size()));
+        m_cell.Error = SameBytes(xml.Attribute("value-type", CalcExt), "error");
+        const QByteArrayView type = View(m_cell.Type);
+        QByteArrayView value;
+        if (SameBytes(type, "float") || SameBytes(type, "percentage") || SameBytes(type, "currency")) {
+            value = xml.Attribute("value", Office);
+        } else if (SameBytes(type, "date")) {
+            value = xml.Attribute("date-value", Office);
+        } else if (SameBytes(type, "boolean")) {
+            value = xml.Attribute("boolean-value", Office);
         }
-        if (xml.namespaceUri() == TextNs && xml.name() == QLatin1String("p")) {
-            if (!firstParagraph) {
-                text += QLatin1Char('\n');
+        m_cell.Value.assign(value.data(), size_t(value.size()));
+        m_cell.HasString = xml.HasAttribute("string-value", Office);
+        const QByteArrayView string = xml.Attribute("string-value", Office);
+        m_cell.String.assign(string.data(), size_t(string.size()));
+
+        m_text.clear();
+        qsizetype units = 0;
+        bool firstParagraph = true;
+        for (;;) {
+            const TXmlScanner::TEvent event = xml.Next();
+            if (event == TXmlScanner::TEvent::EndElement) {
+                break;
             }
-            firstParagraph = false;
-            if (!AppendOdsText(xml, text, error)) {
+            if (event == TXmlScanner::TEvent::Failed || event == TXmlScanner::TEvent::EndOfDocument) {
+                error = xml.Error();
                 return false;
             }
-        } else {
-            xml.skipCurrentElement(); // notes, drawings
+            if (event != TXmlScanner::TEvent::StartElement) {
+                continue;
+            }
+            if (xml.Namespace() == Text && xml.NameIs("p")) {
+                if (!firstParagraph) {
+                    m_text += '\n';
+                    ++units;
+                }
+                firstParagraph = false;
+                if (!AppendOdsText(xml, m_text, units, error)) {
+                    return false;
+                }
+            } else if (!xml.SkipElement()) { // notes, drawings
+                error = xml.Error();
+                return false;
+            }
         }
+        cell = OdsCellValue(m_cell, m_text);
+        return true;
     }
-    if (xml.hasError()) {
-        return false;
-    }
-    cell = OdsCellValue(a, type, isError, text);
-    return true;
-}
 
-int RepeatCount(const QXmlStreamAttributes& a, QLatin1String name, int limit)
+private:
+    TOdsCell m_cell;
+    std::string m_text;
+};
+
+int RepeatCount(QByteArrayView v, int limit)
 {
-    const QStringView v = a.value(TableNs, name);
     bool ok = false;
-    const qint64 n = v.toLongLong(&ok);
+    const qint64 n = v.isEmpty() ? 0 : ToLongLong(v, &ok);
     return v.isEmpty() || !ok ? 1 : int(std::clamp<qint64>(n, 1, limit));
 }
 
@@ -820,82 +1098,141 @@ QString OdsActiveTable(const TZipArchive& zip)
     return QString();
 }
 
-bool ReadOdsTable(QXmlStreamReader& xml, TSheetData& sheet, QString& error)
+// Whether the manifest lists content.xml as encrypted: a document saved with a
+// password, whose content is no XML until it is deciphered.
+bool OdsContentEncrypted(const TZipArchive& zip)
+{
+    QString error;
+    const std::unique_ptr<TGuardedPart> device =
+        OpenXmlPart(zip, QStringLiteral("META-INF/manifest.xml"), error);
+    if (!device) {
+        return false;
+    }
+    QXmlStreamReader xml(device.get());
+    bool inContent = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.namespaceUri() == ManifestNs) {
+            if (xml.name() == QLatin1String("file-entry")) {
+                inContent = xml.attributes().value(ManifestNs, QLatin1String("full-path")) ==
+                            QLatin1String("content.xml");
+            } else if (inContent && xml.name() == QLatin1String("encryption-data")) {
+                return true;
+            }
+        } else if (xml.isEndElement() && xml.namespaceUri() == ManifestNs &&
+                   xml.name() == QLatin1String("file-entry")) {
+            inContent = false;
+        }
+    }
+    return false;
+}
+
+// Cells of one row that hold a value: a run of repeated columns is kept once.
+struct TCellRun {
+    int FirstColumn = 0;
+    int Count = 0;
+    TCellValue Value;
+};
+
+bool ReadOdsTable(TXmlScanner& xml, TSheetData& sheet, QString& error)
 {
     const auto full = [&] {
         error = QStringLiteral("аркуш завеликий для оціночної відомості");
         return false;
     };
+    const auto failed = [&] {
+        error = xml.Error();
+        return false;
+    };
+    TOdsCellReader cellReader;
+    std::vector<TCellRun> runs;
     int row = 0;
     int depth = 1;
-    while (depth > 0 && xml.readNext() != QXmlStreamReader::Invalid) {
-        if (xml.isEndElement()) {
+    while (depth > 0) {
+        const TXmlScanner::TEvent event = xml.Next();
+        if (event == TXmlScanner::TEvent::EndElement) {
             --depth;
             continue;
         }
-        if (!xml.isStartElement()) {
+        if (event == TXmlScanner::TEvent::Failed || event == TXmlScanner::TEvent::EndOfDocument) {
+            return failed();
+        }
+        if (event != TXmlScanner::TEvent::StartElement) {
             continue;
         }
-        if (xml.namespaceUri() != TableNs) {
-            xml.skipCurrentElement();
-            continue;
-        }
-        if (xml.name() != QLatin1String("table-row")) {
-            // Row groups and header rows hold rows; columns and the rest hold no cells.
-            if (xml.name().endsWith(QLatin1String("rows")) ||
-                xml.name() == QLatin1String("table-row-group")) {
-                ++depth;
-            } else {
-                xml.skipCurrentElement();
+        if (xml.Namespace() != Table) {
+            if (!xml.SkipElement()) {
+                return failed();
             }
             continue;
         }
-        const int rowRepeat =
-            RepeatCount(xml.attributes(), QLatin1String("number-rows-repeated"), TSheetData::MaxRows);
-        std::vector<std::pair<int, TCellValue>> cells;
+        if (!xml.NameIs("table-row")) {
+            // Row groups and header rows hold rows; columns and the rest hold no cells.
+            if (xml.Name().endsWith("rows") || xml.NameIs("table-row-group")) {
+                ++depth;
+            } else if (!xml.SkipElement()) {
+                return failed();
+            }
+            continue;
+        }
+        const int rowRepeat = RepeatCount(xml.Attribute("number-rows-repeated", Table), TSheetData::MaxRows);
+        runs.clear();
+        // Cells of the row as if each repeated one were written out: the bound of the
+        // sheet counts them all, though only those an evaluation sheet can use are kept.
+        qsizetype rowCells = 0;
         // Counts past the last column stop there, however many cells follow.
         int column = 0;
-        while (xml.readNext() != QXmlStreamReader::Invalid && !xml.isEndElement()) {
-            if (!xml.isStartElement()) {
+        for (;;) {
+            const TXmlScanner::TEvent cellEvent = xml.Next();
+            if (cellEvent == TXmlScanner::TEvent::EndElement) {
+                break;
+            }
+            if (cellEvent == TXmlScanner::TEvent::Failed || cellEvent == TXmlScanner::TEvent::EndOfDocument) {
+                return failed();
+            }
+            if (cellEvent != TXmlScanner::TEvent::StartElement) {
                 continue;
             }
-            if (xml.name() != QLatin1String("table-cell") &&
-                xml.name() != QLatin1String("covered-table-cell")) {
-                xml.skipCurrentElement();
+            if (!xml.NameIs("table-cell") && !xml.NameIs("covered-table-cell")) {
+                if (!xml.SkipElement()) {
+                    return failed();
+                }
                 continue;
             }
-            const int colRepeat = RepeatCount(xml.attributes(), QLatin1String("number-columns-repeated"),
-                                              TSheetData::MaxColumns);
+            const int colRepeat =
+                RepeatCount(xml.Attribute("number-columns-repeated", Table), TSheetData::MaxColumns);
             TCellValue value;
-            if (!ReadOdsCell(xml, value, error)) {
+            if (!cellReader.Read(xml, value, error)) {
                 return false;
             }
-            if (!value.IsEmpty()) {
-                for (int i = 1; i <= colRepeat && column + i <= TSheetData::MaxColumns; ++i) {
-                    cells.emplace_back(column + i, value);
-                    if (qsizetype(cells.size()) > TSheetData::MaxCells) {
-                        return full();
-                    }
+            const int count = std::min(colRepeat, TSheetData::MaxColumns - column);
+            if (!value.IsEmpty() && count > 0) {
+                runs.push_back({column + 1, count, value});
+                rowCells += count;
+                if (rowCells > TSheetData::MaxCells) {
+                    return full();
                 }
             }
             column = std::min(column + colRepeat, TSheetData::MaxColumns);
         }
         // Empty rows repeated to the end of the sheet cost nothing; full ones are counted first.
-        if (!cells.empty() &&
-            sheet.CellCount() + qsizetype(cells.size()) * rowRepeat > TSheetData::MaxCells) {
+        if (rowCells > 0 && sheet.CellCount() + rowCells * rowRepeat > TSheetData::MaxCells) {
             return full();
         }
-        for (int r = 1; r <= rowRepeat && !cells.empty() && row + r <= TImportLimits::MaxReadRows; ++r) {
-            for (const auto& [c, v] : cells) {
-                if (!sheet.Set(c, row + r, v) && !sheet.LimitError().isEmpty()) {
-                    error = sheet.LimitError();
-                    return false;
+        for (int r = 1; r <= rowRepeat && rowCells > 0 && row + r <= TImportLimits::MaxReadRows; ++r) {
+            for (const TCellRun& run : runs) {
+                const int last = std::min(run.FirstColumn + run.Count - 1, TImportLimits::MaxReadColumns);
+                for (int c = run.FirstColumn; c <= last; ++c) {
+                    if (!sheet.Set(c, row + r, run.Value) && !sheet.LimitError().isEmpty()) {
+                        error = sheet.LimitError();
+                        return false;
+                    }
                 }
             }
         }
         row = std::min(row + rowRepeat, TSheetData::MaxRows);
     }
-    return !xml.hasError();
+    return true;
 }
 
 } // namespace
@@ -932,37 +1269,39 @@ bool ReadXlsxActiveSheet(const TZipArchive& zip, TSheetData& sheet, QString& err
 
 bool ReadOdsActiveSheet(const TZipArchive& zip, TSheetData& sheet, QString& error)
 {
+    if (OdsContentEncrypted(zip)) {
+        error = QStringLiteral("книгу захищено паролем; збережіть її без пароля");
+        return false;
+    }
     const QString active = OdsActiveTable(zip);
     // When the remembered table is gone, the first one is what a spreadsheet program would show.
     for (int attempt = 0; attempt < 2; ++attempt) {
         const bool wantFirst = attempt == 1 || active.isEmpty();
-        const std::unique_ptr<TGuardedPart> device = OpenXmlPart(zip, ContentPart, error);
+        const std::unique_ptr<QIODevice> device = zip.OpenEntry(ContentPart, MaxPartBytes, error);
         if (!device) {
             return false;
         }
-        QXmlStreamReader xml(device.get());
-        bool found = false;
-        while (!found && !xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement || xml.namespaceUri() != TableNs ||
-                xml.name() != QLatin1String("table")) {
+        TXmlScanner xml(*device, ContentPart, OdsNamespaces());
+        for (;;) {
+            const TXmlScanner::TEvent event = xml.Next();
+            if (event == TXmlScanner::TEvent::EndOfDocument) {
+                break;
+            }
+            if (event == TXmlScanner::TEvent::Failed) {
+                error = xml.Error();
+                return false;
+            }
+            if (event != TXmlScanner::TEvent::StartElement || xml.Namespace() != Table ||
+                !xml.NameIs("table")) {
                 continue;
             }
-            const QString name = xml.attributes().value(TableNs, QLatin1String("name")).toString();
-            if (wantFirst || name == active) {
-                if (!ReadOdsTable(xml, sheet, error) && !error.isEmpty()) {
-                    return false;
-                }
-                found = !xml.hasError();
-            } else {
-                xml.skipCurrentElement();
+            if (wantFirst || QString::fromUtf8(xml.Attribute("name", Table)) == active) {
+                return ReadOdsTable(xml, sheet, error);
             }
-        }
-        if (xml.hasError()) {
-            error = Damaged(ContentPart, xml, device.get());
-            return false;
-        }
-        if (found) {
-            return true;
+            if (!xml.SkipElement()) {
+                error = xml.Error();
+                return false;
+            }
         }
         if (wantFirst) {
             break;

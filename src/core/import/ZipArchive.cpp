@@ -2,11 +2,52 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <zip.h>
+#include <zlib.h>
 
 namespace dudavavo {
 
 namespace {
+
+QString SystemErrorText(int code)
+{
+    switch (code) {
+    case ENOENT:
+        return QStringLiteral("файл не знайдено");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("немає дозволу читати файл");
+    case EISDIR:
+        return QStringLiteral("це папка, а не файл");
+    case EIO:
+        return QStringLiteral("диск не прочитав дані");
+    case ENOMEM:
+        return QStringLiteral("забракло пам’яті");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("відкрито забагато файлів");
+    default:
+        return QStringLiteral("системна помилка %1").arg(code);
+    }
+}
+
+QString ZlibErrorText(int code)
+{
+    switch (code) {
+    case Z_MEM_ERROR:
+        return QStringLiteral("забракло пам’яті, щоб розпакувати дані");
+    case Z_BUF_ERROR:
+        return QStringLiteral("стиснені дані обриваються");
+    default:
+        return QStringLiteral("стиснені дані пошкоджено");
+    }
+}
+
+QString ZipErrorOf(const zip_error_t* e)
+{
+    return dudavavo::ZipErrorText(zip_error_code_zip(e), zip_error_code_system(e));
+}
 
 class TZipEntryDevice : public QIODevice {
 public:
@@ -14,7 +55,8 @@ public:
         : m_file(file)
         , m_left(maxBytes)
     {
-        open(QIODevice::ReadOnly);
+        // Readers take large blocks: a buffer of QIODevice's own would only copy them once more.
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     ~TZipEntryDevice() override { zip_fclose(m_file); }
     bool isSequential() const override { return true; }
@@ -34,7 +76,7 @@ protected:
         }
         const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(std::min(maxSize, m_left)));
         if (n < 0) {
-            setErrorString(QString::fromUtf8(zip_error_strerror(zip_file_get_error(m_file))));
+            setErrorString(ZipErrorOf(zip_file_get_error(m_file)));
             return -1;
         }
         m_left -= n;
@@ -56,6 +98,52 @@ bool ZipEntryTooLarge(const QIODevice* device)
     return d && d->TooLarge();
 }
 
+QString ZipErrorText(int zipError, int systemError)
+{
+    switch (zipError) {
+    case ZIP_ER_OK:
+        return QStringLiteral("невідома помилка zip-архіву");
+    case ZIP_ER_MULTIDISK:
+        return QStringLiteral("архів розбито на кілька томів, а такі не підтримуються");
+    case ZIP_ER_SEEK:
+    case ZIP_ER_READ:
+    case ZIP_ER_TELL:
+        return QStringLiteral("файл не вдалося прочитати: %1").arg(SystemErrorText(systemError));
+    case ZIP_ER_OPEN:
+        return QStringLiteral("файл не вдалося відкрити: %1").arg(SystemErrorText(systemError));
+    case ZIP_ER_CRC:
+        return QStringLiteral("контрольна сума не збігається — дані в архіві пошкоджено");
+    case ZIP_ER_NOENT:
+        return QStringLiteral("в архіві немає потрібної частини");
+    case ZIP_ER_ZLIB:
+        return ZlibErrorText(systemError);
+    case ZIP_ER_MEMORY:
+        return QStringLiteral("забракло пам’яті");
+    case ZIP_ER_COMPNOTSUPP:
+        return QStringLiteral("дані стиснено невідомим способом");
+    case ZIP_ER_EOF:
+        return QStringLiteral("файл обривається передчасно");
+    case ZIP_ER_NOZIP:
+        return QStringLiteral("це не zip-архів, або його кінець втрачено");
+    case ZIP_ER_INCONS:
+        return QStringLiteral("будову zip-архіву порушено");
+    case ZIP_ER_ENCRNOTSUPP:
+        return QStringLiteral("дані зашифровано невідомим способом");
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+        return QStringLiteral("книгу захищено паролем; збережіть її без пароля");
+    case ZIP_ER_COMPRESSED_DATA:
+        return QStringLiteral("стиснені дані пошкоджено");
+    case ZIP_ER_INVAL:
+    case ZIP_ER_INTERNAL:
+        // What a damaged header can also lead libzip to.
+        return QStringLiteral("zip-архів пошкоджено (код бібліотеки %1)").arg(zipError);
+    default:
+        // Codes of writing and of misuse: a reader that only reads never meets them.
+        return QStringLiteral("внутрішня помилка бібліотеки zip-архівів (код %1)").arg(zipError);
+    }
+}
+
 TZipArchive::~TZipArchive()
 {
     if (m_zip) {
@@ -65,16 +153,21 @@ TZipArchive::~TZipArchive()
 
 bool TZipArchive::Open(const QString& path, QString& error)
 {
-    int code = 0;
-    m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
-    if (!m_zip) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, code);
-        error = QString::fromUtf8(zip_error_strerror(&e));
-        zip_error_fini(&e);
-        return false;
+    // Through a source of its own, so a failure keeps what the system said.
+    zip_error_t e;
+    zip_error_init(&e);
+    zip_source_t* source = zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, &e);
+    if (source) {
+        m_zip = zip_open_from_source(source, ZIP_RDONLY, &e);
+        if (!m_zip) {
+            zip_source_free(source);
+        }
     }
-    return true;
+    if (!m_zip) {
+        error = ZipErrorOf(&e);
+    }
+    zip_error_fini(&e);
+    return m_zip != nullptr;
 }
 
 bool TZipArchive::OpenData(const QByteArray& data, QString& error)
@@ -89,7 +182,7 @@ bool TZipArchive::OpenData(const QByteArray& data, QString& error)
         }
     }
     if (!m_zip) {
-        error = QString::fromUtf8(zip_error_strerror(&e));
+        error = ZipErrorOf(&e);
     }
     zip_error_fini(&e);
     return m_zip != nullptr;
@@ -123,9 +216,7 @@ std::unique_ptr<QIODevice> TZipArchive::OpenEntry(const QString& name, qint64 ma
     zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
     if (!file) {
         zip_error_t* e = zip_get_error(m_zip);
-        error = zip_error_code_zip(e) == ZIP_ER_NOPASSWD || zip_error_code_zip(e) == ZIP_ER_WRONGPASSWD
-                    ? QStringLiteral("книгу захищено паролем; збережіть її без пароля")
-                    : QString::fromUtf8(zip_error_strerror(e));
+        error = ZipErrorOf(e);
         return nullptr;
     }
     return std::make_unique<TZipEntryDevice>(file, maxBytes);

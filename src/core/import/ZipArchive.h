@@ -37,4 +37,8 @@ private:
 // An entry device whose size ran over the limit says so here.
 bool ZipEntryTooLarge(const QIODevice* device);
 
+// What libzip reports (its error code, and the errno or zlib code some carry),
+// as a sentence for the user.
+QString ZipErrorText(int zipError, int systemError);
+
 } // namespace dudavavo
