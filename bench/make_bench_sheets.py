@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""Writes the workbooks the benchmarks read: a 30-graduate x 20-subject sheet
-and a 10,000-graduate sheet, each as .xls, .xlsx and .ods, and a 1,000-graduate
-.xlsx for the PDF export.
+"""Writes the workbooks the benchmarks read: sheets of 30, 1,000 and 10,000
+graduates by 20 subjects, each as .xls, .xlsx and .ods (the 1,000-graduate
+.xlsx is also what the PDF export reads).
 Run:  /usr/bin/python3 bench/make_bench_sheets.py build/bench-data
 Needs python3-xlwt and LibreOffice (soffice)."""
 import os
@@ -25,4 +25,4 @@ if __name__ == "__main__":
     os.makedirs(out, exist_ok=True)
     make("small", sheet(30, 20), "Відомість", ["xls", "xlsx", "ods"], out)
     make("large", sheet(10000, 20), "Відомість", ["xls", "xlsx", "ods"], out)
-    make("thousand", sheet(1000, 20), "Відомість", ["xlsx"], out)
+    make("thousand", sheet(1000, 20), "Відомість", ["xls", "xlsx", "ods"], out)

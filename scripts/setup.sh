@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config libbenchmark-dev
+  build-essential cmake ninja-build pkg-config libbenchmark-dev libexpat1-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev qt6-translations-l10n libqt6sql6-sqlite libgl-dev libzip-dev libsodium-dev
   fonts-liberation2 fontconfig
   shared-mime-info libssl3 ca-certificates openssl
