@@ -181,6 +181,22 @@ QString FixturePath(const QString& name)
     return QStringLiteral(DUDAVAVO_FIXTURES "/") + name;
 }
 
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable: ") + path.toUtf8() + '>';
+}
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& data)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size()) {
+        qWarning("could not write %s", qPrintable(path));
+    }
+    return path;
+}
+
 TRun RunProgram(const QString& exe, const QStringList& args, const QString& dataHome)
 {
     QProcess p;

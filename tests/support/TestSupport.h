@@ -88,6 +88,11 @@ bool MovedBy(const QList<TPdfWord>& plain, const QList<TPdfWord>& moved, double 
 QString ExampleSheet();
 QString FixturePath(const QString& name);
 
+// A file's bytes; a file that cannot be read gives a marker that equals no content.
+QByteArray ReadAll(const QString& path);
+// Writes data to name in dir and returns its path; a failed write fails the comparisons after it.
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& data);
+
 // The program run from a script, without a display, with its data folder in
 // dataHome (a shared temporary one when empty).
 struct TRun {

@@ -17,32 +17,11 @@ using namespace dudavavo::test;
 
 namespace {
 
-QString Fixture(const QString& name)
-{
-    return QStringLiteral(DUDAVAVO_FIXTURES "/") + name;
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The Excel 97 records of a committed .xls.
 QByteArray WorkbookStream(const QString& path)
 {
     TCfbFile cfb;
     return cfb.Open(ReadAll(path)) ? cfb.ReadStream(QStringLiteral("Workbook")) : QByteArray();
-}
-
-QString Write(const QTemporaryDir& dir, const QString& name, const QByteArray& data)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(data);
-    }
-    return path;
 }
 
 QString Text(const TExcelApp& app, int column, int row)
@@ -140,7 +119,7 @@ TOpened OpenBytes(const QByteArray& data, const QString& name = QStringLiteral("
     TExcelApp app;
     app.StartExcel();
     TOpened r;
-    r.ok = app.OpenWorkbook(Write(dir, name, data));
+    r.ok = app.OpenWorkbook(WriteFile(dir, name, data));
     r.error = app.LastError();
     r.a1 = Text(app, 1, 1);
     return r;
@@ -200,8 +179,8 @@ private slots:
         TExcelApp old, later;
         old.StartExcel();
         later.StartExcel();
-        QVERIFY2(old.OpenWorkbook(Fixture(excel95)), qPrintable(old.LastError()));
-        QVERIFY2(later.OpenWorkbook(Fixture(twin)), qPrintable(later.LastError()));
+        QVERIFY2(old.OpenWorkbook(FixturePath(excel95)), qPrintable(old.LastError()));
+        QVERIFY2(later.OpenWorkbook(FixturePath(twin)), qPrintable(later.LastError()));
         QCOMPARE(Text(old, 1, 1), a1);
         int cells = 0;
         for (int row = 1; row <= 100; ++row) {
@@ -254,8 +233,8 @@ private slots:
         TExcelApp old, later;
         old.StartExcel();
         later.StartExcel();
-        QVERIFY2(old.OpenWorkbook(Fixture(excel95)), qPrintable(old.LastError()));
-        QVERIFY2(later.OpenWorkbook(Fixture(twin)), qPrintable(later.LastError()));
+        QVERIFY2(old.OpenWorkbook(FixturePath(excel95)), qPrintable(old.LastError()));
+        QVERIFY2(later.OpenWorkbook(FixturePath(twin)), qPrintable(later.LastError()));
         const QStringList subjects = ReadSheetSubjects(old);
         QVERIFY(!subjects.isEmpty());
         QCOMPARE(subjects, ReadSheetSubjects(later));
@@ -280,7 +259,7 @@ private slots:
     {
         TExcelApp app;
         app.StartExcel();
-        QVERIFY2(app.OpenWorkbook(Fixture("western-excel95.xls")), qPrintable(app.LastError()));
+        QVERIFY2(app.OpenWorkbook(FixturePath("western-excel95.xls")), qPrintable(app.LastError()));
         const TCellValue date = app.ReadCell(12, 1);
         QCOMPARE(date.CellKind, TCellValue::Kind::Date);
         QCOMPARE(date.DateTime, QDateTime(QDate(2024, 5, 17), QTime(0, 0)));
@@ -417,7 +396,7 @@ private slots:
         // Excel 97's stream is read when a workbook has both.
         QTest::newRow("Excel 97 beside Excel 95")
             << MakeCfb({{"Book", Biff5Stream(CodePage(1251), Label(0, 0, "old"))},
-                        {"Workbook", WorkbookStream(Fixture("group.xls"))}})
+                        {"Workbook", WorkbookStream(FixturePath("group.xls"))}})
             << "Оціночна відомість групи 21";
     }
     void recordsReadAsText()
@@ -492,7 +471,7 @@ private slots:
             << "застарілий формат Excel (2.0–4.0)";
 
         // The real file, damaged.
-        const QByteArray group = ReadAll(Fixture("group-excel95.xls"));
+        const QByteArray group = ReadAll(FixturePath("group-excel95.xls"));
         QTest::newRow("real file cut in half") << group.left(group.size() / 2) << "пошкоджено";
         QByteArray noCodePage = group;
         noCodePage.replace(Hex("42000200E304"), Hex("420002000000"));
@@ -512,7 +491,7 @@ private slots:
         QTemporaryDir dir;
         TExcelApp app;
         app.StartExcel();
-        QVERIFY(!app.OpenWorkbook(Write(dir, QStringLiteral("book.xls"), file)));
+        QVERIFY(!app.OpenWorkbook(WriteFile(dir, QStringLiteral("book.xls"), file)));
         QVERIFY2(app.LastError().contains(reason), qPrintable(app.LastError()));
         QCOMPARE(Text(app, 2, 3), QStringLiteral("0")); // nothing of the file is kept
     }
@@ -541,9 +520,9 @@ private slots:
         QTemporaryDir dir;
         const QString oldPdf = dir.filePath("old.pdf");
         const QString laterPdf = dir.filePath("later.pdf");
-        TRun run = RunProgram(QStringLiteral(DUDAVAVO_EXE), {"--export-pdf", oldPdf, Fixture(excel95)});
+        TRun run = RunProgram(QStringLiteral(DUDAVAVO_EXE), {"--export-pdf", oldPdf, FixturePath(excel95)});
         QVERIFY2(run.code == 0, qPrintable(run.err));
-        run = RunProgram(QStringLiteral(DUDAVAVO_EXE), {"--export-pdf", laterPdf, Fixture(twin)});
+        run = RunProgram(QStringLiteral(DUDAVAVO_EXE), {"--export-pdf", laterPdf, FixturePath(twin)});
         QVERIFY2(run.code == 0, qPrintable(run.err));
         const QList<TPdfWord> a = PdfWords(oldPdf);
         const QList<TPdfWord> b = PdfWords(laterPdf);

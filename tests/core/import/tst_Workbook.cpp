@@ -16,27 +16,6 @@ using namespace dudavavo::test;
 
 namespace {
 
-QString Fixture(const QString& name)
-{
-    return QStringLiteral(DUDAVAVO_FIXTURES "/") + name;
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QString Write(const QTemporaryDir& dir, const QString& name, const QByteArray& data)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(data);
-    }
-    return path;
-}
-
 QString Text(const TExcelApp& app, int column, int row)
 {
     return CellValueToText(app.ReadCell(column, row));
@@ -129,7 +108,7 @@ private slots:
         QFETCH(QString, file);
         TExcelApp app;
         QVERIFY(app.StartExcel());
-        QVERIFY2(app.OpenWorkbook(Fixture(file)), qPrintable(app.LastError()));
+        QVERIFY2(app.OpenWorkbook(FixturePath(file)), qPrintable(app.LastError()));
         // The second sheet was active when the workbook was saved.
         QCOMPARE(Text(app, 1, 1), QStringLiteral("Оціночна відомість групи 21"));
         const struct {
@@ -200,7 +179,7 @@ private slots:
     void openWithoutStartFails()
     {
         TExcelApp app;
-        QVERIFY(!app.OpenWorkbook(Fixture("group.xls")));
+        QVERIFY(!app.OpenWorkbook(FixturePath("group.xls")));
         QCOMPARE(Text(app, 1, 1), QStringLiteral("0"));
         QVERIFY(!app.QuitExcel());
     }
@@ -210,9 +189,9 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QString>("reason");
-        const QByteArray xls = ReadAll(Fixture("group.xls"));
-        const QByteArray xlsx = ReadAll(Fixture("group.xlsx"));
-        const QByteArray ods = ReadAll(Fixture("group.ods"));
+        const QByteArray xls = ReadAll(FixturePath("group.xls"));
+        const QByteArray xlsx = ReadAll(FixturePath("group.xlsx"));
+        const QByteArray ods = ReadAll(FixturePath("group.ods"));
         QTest::newRow("empty file") << "a.xls" << QByteArray("") << "не книга";
         QTest::newRow("text file") << "a.xlsx" << QByteArray("Прізвище;Ім'я\n") << "не книга";
         QTest::newRow("truncated xls") << "t.xls" << xls.left(xls.size() / 2) << "пошкоджено";
@@ -255,7 +234,7 @@ private slots:
         QTemporaryDir dir;
         TExcelApp app;
         QVERIFY(app.StartExcel());
-        QVERIFY(!app.OpenWorkbook(Write(dir, name, data)));
+        QVERIFY(!app.OpenWorkbook(WriteFile(dir, name, data)));
         QVERIFY2(app.LastError().contains(reason), qPrintable(app.LastError()));
         QCOMPARE(Text(app, 1, 1), QStringLiteral("0"));
     }
@@ -299,7 +278,7 @@ private slots:
         TExcelApp app;
         app.StartExcel();
         QVERIFY2(
-            app.OpenWorkbook(Write(dir, "f.xls", MakeCfb({{"Workbook", XlsWorkbookStream({}, records)}}))),
+            app.OpenWorkbook(WriteFile(dir, "f.xls", MakeCfb({{"Workbook", XlsWorkbookStream({}, records)}}))),
             qPrintable(app.LastError()));
         QCOMPARE(QStringList({Text(app, 2, 1), Text(app, 3, 1), Text(app, 2, 2)}), b1c1b2);
     }
@@ -317,7 +296,7 @@ private slots:
         QFETCH(QString, file);
         TExcelApp app;
         app.StartExcel();
-        QVERIFY2(app.OpenWorkbook(Fixture(file)), qPrintable(app.LastError()));
+        QVERIFY2(app.OpenWorkbook(FixturePath(file)), qPrintable(app.LastError()));
         const QStringList subjects = ReadSheetSubjects(app);
         QCOMPARE(subjects, QStringList({"Історія", "Фізика", "Хімія"}));
         TPupils pupils;
@@ -374,7 +353,7 @@ private slots:
         QFETCH(QString, reason);
         TExcelApp app;
         app.StartExcel();
-        QVERIFY(!app.OpenWorkbook(Fixture(file)));
+        QVERIFY(!app.OpenWorkbook(FixturePath(file)));
         QVERIFY2(app.LastError().contains(reason), qPrintable(app.LastError()));
         QCOMPARE(Text(app, 2, 3), QStringLiteral("0")); // nothing of the file is kept
     }
@@ -395,7 +374,7 @@ private slots:
         QFETCH(QString, name);
         TExcelApp app;
         app.StartExcel();
-        QVERIFY2(app.OpenWorkbook(Fixture(file)), qPrintable(app.LastError()));
+        QVERIFY2(app.OpenWorkbook(FixturePath(file)), qPrintable(app.LastError()));
         QCOMPARE(Text(app, 2, 3), name);
         QCOMPARE(app.LastUsedColumn(TSheetData::MaxRows), 0);
         QVERIFY(app.LastUsedColumn(4) <= 1);
@@ -407,7 +386,7 @@ private slots:
     {
         TExcelApp app;
         app.StartExcel();
-        QVERIFY2(app.OpenWorkbook(Fixture("fuzz-text-repeated-down.ods")), qPrintable(app.LastError()));
+        QVERIFY2(app.OpenWorkbook(FixturePath("fuzz-text-repeated-down.ods")), qPrintable(app.LastError()));
         QCOMPARE(Text(app, 1, 1), QStringLiteral("1"));
         QCOMPARE(Text(app, 1, TImportLimits::MaxReadRows), QStringLiteral("1"));
         QCOMPARE(Text(app, 1, TImportLimits::MaxReadRows + 1), QString());

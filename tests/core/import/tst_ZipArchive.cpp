@@ -19,27 +19,6 @@ using namespace dudavavo::test;
 
 namespace {
 
-QString Fixture(const QString& name)
-{
-    return QStringLiteral(DUDAVAVO_FIXTURES "/") + name;
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QString Write(const QTemporaryDir& dir, const QString& name, const QByteArray& data)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(data);
-    }
-    return path;
-}
-
 // Words of English, as libzip and zlib write their messages: none may reach the user. The
 // names of parts ("xl/workbook.xml") and of zip archives are no such words.
 bool HasEnglishWords(const QString& text)
@@ -158,7 +137,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QString>("reason");
-        const QByteArray group = ReadAll(Fixture("group.xlsx"));
+        const QByteArray group = ReadAll(FixturePath("group.xlsx"));
         QTest::newRow("checksum of the sheet")
             << "crc.xlsx" << Xlsx("xl/worksheets/sheet1.xml")
             << "файл пошкоджено (xl/worksheets/sheet1.xml: контрольна сума не збігається — дані в архіві "
@@ -191,7 +170,7 @@ private slots:
         QTemporaryDir dir;
         TExcelApp app;
         app.StartExcel();
-        QVERIFY(!app.OpenWorkbook(Write(dir, name, data)));
+        QVERIFY(!app.OpenWorkbook(WriteFile(dir, name, data)));
         QVERIFY2(app.LastError().contains(reason), qPrintable(app.LastError()));
         QVERIFY2(!HasEnglishWords(app.LastError()), qPrintable(app.LastError()));
         QCOMPARE(CellValueToText(app.ReadCell(2, 3)), QStringLiteral("0"));
@@ -205,7 +184,7 @@ private slots:
                  {"sound.xlsx", Xlsx()}, {"sound.ods", Ods(Manifest("styles.xml"))}}) {
             TExcelApp app;
             app.StartExcel();
-            QVERIFY2(app.OpenWorkbook(Write(dir, name, data)), qPrintable(app.LastError()));
+            QVERIFY2(app.OpenWorkbook(WriteFile(dir, name, data)), qPrintable(app.LastError()));
             QCOMPARE(CellValueToText(app.ReadCell(2, 3)), QStringLiteral("Іваненко Іван"));
         }
     }
@@ -215,7 +194,7 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("data");
-        QTest::newRow("LibreOffice with a password") << "protected.ods" << ReadAll(Fixture("protected.ods"));
+        QTest::newRow("LibreOffice with a password") << "protected.ods" << ReadAll(FixturePath("protected.ods"));
         QTest::newRow("manifest of another prefix")
             << "p.ods" << Ods(Manifest("content.xml", "m"), QByteArray(3000, '\x9c'));
         QTest::newRow("Excel with a password") << "p.xlsx"
@@ -234,7 +213,7 @@ private slots:
         QTemporaryDir dir;
         TExcelApp app;
         app.StartExcel();
-        QVERIFY(!app.OpenWorkbook(Write(dir, name, data)));
+        QVERIFY(!app.OpenWorkbook(WriteFile(dir, name, data)));
         QCOMPARE(app.LastError(), QStringLiteral("книгу захищено паролем; збережіть її без пароля"));
     }
 
@@ -243,7 +222,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString sheet =
-            Write(dir, QStringLiteral("відомість з помилкою.xlsx"), Xlsx("xl/worksheets/sheet1.xml"));
+            WriteFile(dir, QStringLiteral("відомість з помилкою.xlsx"), Xlsx("xl/worksheets/sheet1.xml"));
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DISPLAY"));

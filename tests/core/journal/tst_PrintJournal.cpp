@@ -55,12 +55,6 @@ TJournalRecord Pdf(const QString& graduate, const QDateTime& time, int supplemen
     return r;
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 bool WriteAll(const QString& path, const QByteArray& data)
 {
     QFile f(path);

@@ -54,22 +54,6 @@ constexpr Expected Defaults[TBlankLayout::LineCount] = {
     {"YearLine", 171, 130, 7},
 };
 
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& data)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(data);
-    }
-    return path;
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void CompareWithDefaults(const TBlankLayout& layout, int topGenderX)
 {
     for (int i = 0; i < TBlankLayout::LineCount; ++i) {

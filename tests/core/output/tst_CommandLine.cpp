@@ -12,11 +12,6 @@ using namespace dudavavo::test;
 
 namespace {
 
-QString Fixture(const QString& name)
-{
-    return QStringLiteral(DUDAVAVO_FIXTURES "/") + name;
-}
-
 // The program with no display, a platform that does not exist, and Qt telling on
 // standard error of every plugin it loads: a window-system object would show there.
 TRun RunWithoutDisplay(const QStringList& args)
@@ -122,7 +117,7 @@ private slots:
         QTest::addColumn<QString>("sheet");
         for (const char* name : {"group.xls", "group.xlsx", "group.ods", "formulas.xls", "formulas.xlsx",
                                  "formulas.ods", "marks33.xlsx", "no-star.ods"}) {
-            QTest::newRow(name) << Fixture(QString::fromLatin1(name));
+            QTest::newRow(name) << FixturePath(QString::fromLatin1(name));
         }
         QTest::newRow("example sheet") << ExampleSheet();
     }
@@ -162,9 +157,9 @@ private slots:
         QTest::addColumn<QString>("sheet");
         QTest::addColumn<QString>("reason");
         QTest::newRow("missing") << QStringLiteral("/nonexistent/відомість.xls") << QStringLiteral("файл не знайдено");
-        QTest::newRow("bomb") << Fixture("bomb.xlsx") << QString();
+        QTest::newRow("bomb") << FixturePath("bomb.xlsx") << QString();
         QTest::newRow("a folder") << QDir::tempPath() << QStringLiteral("це папка");
-        QTest::newRow("no evaluation sheet") << Fixture("many-subjects.ods") << QStringLiteral("понад 300 предметів");
+        QTest::newRow("no evaluation sheet") << FixturePath("many-subjects.ods") << QStringLiteral("понад 300 предметів");
     }
     void toCsvOfABadSheet()
     {

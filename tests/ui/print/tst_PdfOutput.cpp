@@ -26,12 +26,6 @@ using namespace dudavavo::test;
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
 bool WriteAll(const QString& path, const QByteArray& data)
 {
     QFile f(path);

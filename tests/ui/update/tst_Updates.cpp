@@ -70,12 +70,6 @@ QByteArray Installer(int size)
     return data;
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 bool WriteAll(const QString& path, const QByteArray& data)
 {
     QFile f(path);
