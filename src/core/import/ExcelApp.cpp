@@ -28,7 +28,9 @@ bool ReadWorkbookFile(const QString& path, TSheetData& sheet, QString& error)
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("файл не вдалося відкрити для читання (%1)").arg(file.errorString());
+        // QFile says why in English; what a user can act on is whether the file may be read.
+        error = info.isReadable() ? QStringLiteral("файл не вдалося відкрити для читання")
+                                  : QStringLiteral("немає дозволу читати файл");
         return false;
     }
     if (file.size() > TExcelApp::MaxFileBytes) {
