@@ -485,6 +485,29 @@ bool ReadStringItem(TXmlScanner& xml, const QString& part, std::string& text, qs
     return true;
 }
 
+// Inside an element: moves to its next child element (true), or to its end or a
+// failure (false; error says which, empty at the end). Text between children is passed over.
+bool NextChild(TXmlScanner& xml, QString& error)
+{
+    for (;;) {
+        switch (xml.Next()) {
+        case TXmlScanner::TEvent::StartElement:
+            return true;
+        case TXmlScanner::TEvent::EndElement:
+            return false;
+        case TXmlScanner::TEvent::Text:
+            break;
+        case TXmlScanner::TEvent::EndOfDocument:
+        case TXmlScanner::TEvent::Failed:
+            error = xml.Error();
+            if (error.isEmpty()) { // a part ends only after its root: an end here is never success
+                error = QStringLiteral("файл пошкоджено (частина обривається передчасно)");
+            }
+            return false;
+        }
+    }
+}
+
 // The text of an element that holds only text (a cell's <v>), as QXmlStreamReader's readElementText gives it.
 bool ReadElementText(TXmlScanner& xml, const QString& part, std::string& text, QString& error)
 {
@@ -809,18 +832,8 @@ private:
         const int style = ToInt(xml.Attribute("s"), &ignored);
         m_value.clear();
         bool hasInline = false;
-        for (;;) {
-            const TXmlScanner::TEvent event = xml.Next();
-            if (event == TXmlScanner::TEvent::EndElement) {
-                break;
-            }
-            if (event == TXmlScanner::TEvent::Failed || event == TXmlScanner::TEvent::EndOfDocument) {
-                error = xml.Error();
-                return false;
-            }
-            if (event != TXmlScanner::TEvent::StartElement) {
-                continue;
-            }
+        error.clear();
+        while (NextChild(xml, error)) {
             if (xml.NameIs("v")) {
                 if (!ReadElementText(xml, part, m_value, error)) {
                     return false;
@@ -835,6 +848,9 @@ private:
                 error = xml.Error();
                 return false;
             }
+        }
+        if (!error.isEmpty()) {
+            return false;
         }
         cell = CellValue(type, style, hasInline);
         return true;
@@ -1038,18 +1054,8 @@ public:
         m_text.clear();
         qsizetype units = 0;
         bool firstParagraph = true;
-        for (;;) {
-            const TXmlScanner::TEvent event = xml.Next();
-            if (event == TXmlScanner::TEvent::EndElement) {
-                break;
-            }
-            if (event == TXmlScanner::TEvent::Failed || event == TXmlScanner::TEvent::EndOfDocument) {
-                error = xml.Error();
-                return false;
-            }
-            if (event != TXmlScanner::TEvent::StartElement) {
-                continue;
-            }
+        error.clear();
+        while (NextChild(xml, error)) {
             if (xml.Namespace() == Text && xml.NameIs("p")) {
                 if (!firstParagraph) {
                     m_text += '\n';
@@ -1063,6 +1069,9 @@ public:
                 error = xml.Error();
                 return false;
             }
+        }
+        if (!error.isEmpty()) {
+            return false;
         }
         cell = OdsCellValue(m_cell, m_text);
         return true;
@@ -1182,17 +1191,8 @@ bool ReadOdsTable(TXmlScanner& xml, TSheetData& sheet, QString& error)
         qsizetype rowCells = 0;
         // Counts past the last column stop there, however many cells follow.
         int column = 0;
-        for (;;) {
-            const TXmlScanner::TEvent cellEvent = xml.Next();
-            if (cellEvent == TXmlScanner::TEvent::EndElement) {
-                break;
-            }
-            if (cellEvent == TXmlScanner::TEvent::Failed || cellEvent == TXmlScanner::TEvent::EndOfDocument) {
-                return failed();
-            }
-            if (cellEvent != TXmlScanner::TEvent::StartElement) {
-                continue;
-            }
+        error.clear();
+        while (NextChild(xml, error)) {
             if (!xml.NameIs("table-cell") && !xml.NameIs("covered-table-cell")) {
                 if (!xml.SkipElement()) {
                     return failed();
@@ -1214,6 +1214,9 @@ bool ReadOdsTable(TXmlScanner& xml, TSheetData& sheet, QString& error)
                 }
             }
             column = std::min(column + colRepeat, TSheetData::MaxColumns);
+        }
+        if (!error.isEmpty()) {
+            return false;
         }
         // Empty rows repeated to the end of the sheet cost nothing; full ones are counted first.
         if (rowCells > 0 && sheet.CellCount() + rowCells * rowRepeat > TSheetData::MaxCells) {
