@@ -230,6 +230,26 @@ void OpenAndRead(benchmark::State& state, const char* size)
     }
 }
 
+// The reader alone, beside its floor: the file read into the cell store, no cell asked for.
+// Arguments: format, size as for the floors.
+void BM_Read(benchmark::State& state)
+{
+    const QString path = Sheet(state, SizeName(state.range(1)));
+    if (!HaveSheet(state, path)) {
+        return;
+    }
+    for (auto _ : state) {
+        TExcelApp app;
+        app.StartExcel();
+        if (!app.OpenWorkbook(path)) {
+            state.SkipWithError(qPrintable(app.LastError()));
+            return;
+        }
+        app.QuitExcel();
+    }
+}
+BENCHMARK(BM_Read)->ArgsProduct({{0, 1, 2}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+
 // The whole import of the window: wait panel, list, events processed per row.
 void ImportInWindow(benchmark::State& state, const char* size)
 {
