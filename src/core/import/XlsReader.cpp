@@ -235,13 +235,33 @@ public:
         out.clear();
         out.reserve(cch);
         bool wide = flags & 0x01;
-        for (quint16 i = 0; i < cch; ++i) {
+        for (quint16 i = 0; i < cch;) {
             if (AtPartEnd()) {
                 if (!NextPart() || !U8(flags)) {
                     return false;
                 }
                 wide = flags & 0x01;
             }
+            if (part >= parts.size()) {
+                return false;
+            }
+            // The characters that lie whole in this part are taken at once.
+            const int width = wide ? 2 : 1;
+            const qsizetype whole = std::min<qsizetype>(cch - i, (parts[part].size() - pos) / width);
+            if (whole > 0) {
+                const auto* b = reinterpret_cast<const uchar*>(parts[part].data() + pos);
+                const qsizetype at = out.size();
+                out.resize(at + whole);
+                QChar* d = out.data() + at;
+                for (qsizetype k = 0; k < whole; ++k) {
+                    d[k] = wide ? QChar(ushort(b[2 * k] | (b[2 * k + 1] << 8))) : QChar(ushort(b[k]));
+                }
+                pos += whole * width;
+                i += quint16(whole);
+                continue;
+            }
+            // A character cut by the part's end is joined across it, one at a time.
+            ++i;
             if (wide) {
                 quint16 c;
                 if (!U16v(c)) {
