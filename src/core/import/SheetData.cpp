@@ -130,7 +130,11 @@ bool TSheetData::Set(int column, int row, const TCellValue& value)
     } else if (cells->empty()) {
         at = cells->end();
     }
-    cells->insert(at, cell);
+    if (at == cells->end()) {
+        cells->push_back(cell);
+    } else {
+        cells->insert(at, cell);
+    }
     ++m_count;
     return true;
 }
