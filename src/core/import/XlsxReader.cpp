@@ -392,31 +392,6 @@ double ToDouble(QByteArrayView v, bool* ok)
     return QString::fromUtf8(v).toDouble(ok);
 }
 
-// "B12" -> column 2, row 12, as ParseCellReference reads it.
-bool ParseReference(QByteArrayView ref, int& column, int& row)
-{
-    qsizetype i = 0;
-    qint64 c = 0;
-    while (i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z'))) {
-        c = c * 26 + ((ref[i] & ~0x20) - 'A' + 1);
-        if (c > TSheetData::MaxColumns) {
-            return false;
-        }
-        ++i;
-    }
-    if (i == 0 || i == ref.size()) {
-        return false;
-    }
-    bool ok = false;
-    const int r = ToInt(ref.sliced(i), &ok);
-    if (!ok || r < 1 || r > TSheetData::MaxRows) {
-        return false;
-    }
-    column = int(c);
-    row = r;
-    return true;
-}
-
 QString FromUtf8(const std::string& text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -775,7 +750,7 @@ private:
                 column = 0;
             } else if (SameBytes(name, "c")) {
                 int refColumn = 0, refRow = 0;
-                if (ParseReference(xml.Attribute("r"), refColumn, refRow)) {
+                if (ParseCellReference(xml.Attribute("r"), refColumn, refRow)) {
                     column = refColumn;
                     row = refRow;
                 } else {
@@ -1240,12 +1215,12 @@ bool ReadOdsTable(TXmlScanner& xml, TSheetData& sheet, QString& error)
 
 } // namespace
 
-bool ParseCellReference(QStringView ref, int& column, int& row)
+bool ParseCellReference(QByteArrayView ref, int& column, int& row)
 {
     qsizetype i = 0;
     qint64 c = 0;
-    while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
-        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+    while (i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z'))) {
+        c = c * 26 + ((ref[i] & ~0x20) - 'A' + 1);
         if (c > TSheetData::MaxColumns) {
             return false;
         }
@@ -1255,7 +1230,7 @@ bool ParseCellReference(QStringView ref, int& column, int& row)
         return false;
     }
     bool ok = false;
-    const int r = ref.mid(i).toInt(&ok);
+    const int r = ToInt(ref.sliced(i), &ok);
     if (!ok || r < 1 || r > TSheetData::MaxRows) {
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "core/import/SheetData.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 namespace dudavavo {
@@ -18,6 +19,6 @@ bool ReadXlsxActiveSheet(const TZipArchive& zip, TSheetData& sheet, QString& err
 bool ReadOdsActiveSheet(const TZipArchive& zip, TSheetData& sheet, QString& error);
 
 // "B12" -> column 2, row 12; false when the text is no cell reference.
-bool ParseCellReference(QStringView ref, int& column, int& row);
+bool ParseCellReference(QByteArrayView ref, int& column, int& row);
 
 } // namespace dudavavo

@@ -454,15 +454,19 @@ private slots:
     void cellReferences()
     {
         int c = 0, r = 0;
-        QVERIFY(ParseCellReference(u"B12", c, r));
+        QVERIFY(ParseCellReference("B12", c, r));
         QCOMPARE(c, 2);
         QCOMPARE(r, 12);
-        QVERIFY(ParseCellReference(u"XFD1048576", c, r));
+        QVERIFY(ParseCellReference("XFD1048576", c, r));
         QCOMPARE(c, 16384);
-        QVERIFY(!ParseCellReference(u"XFE1", c, r));
-        QVERIFY(!ParseCellReference(u"A0", c, r));
-        QVERIFY(!ParseCellReference(u"12", c, r));
-        QVERIFY(!ParseCellReference(u"AB", c, r));
+        QVERIFY(!ParseCellReference("XFE1", c, r));
+        QVERIFY(!ParseCellReference("A0", c, r));
+        QVERIFY(!ParseCellReference("12", c, r));
+        QVERIFY(!ParseCellReference("AB", c, r));
+        QVERIFY(ParseCellReference("xfd7", c, r)); // lower case, as some writers give it
+        QCOMPARE(c, 16384);
+        QVERIFY(!ParseCellReference("B-1", c, r));
+        QVERIFY(!ParseCellReference("\xD0\x90" "1", c, r)); // a Cyrillic letter is no column
     }
 };
 
