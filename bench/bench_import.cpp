@@ -203,38 +203,9 @@ BENCHMARK(BM_FloorInflate)->ArgsProduct({{1, 2}, {0, 1, 2}})->Unit(benchmark::kM
 BENCHMARK(BM_FloorExpat)->ArgsProduct({{1, 2}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorInflateExpat)->ArgsProduct({{1, 2}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
-// The reader alone: the file read and every cell the import asks for.
-void OpenAndRead(benchmark::State& state, const char* size)
+// The reader alone: the file read into the cell store and, when askCells, every cell the import asks for.
+void OpenAndRead(benchmark::State& state, const QString& path, bool askCells)
 {
-    const QString path = Sheet(state, size);
-    if (!QFileInfo::exists(path)) {
-        state.SkipWithError("bench sheets missing: run bench/make_bench_sheets.py");
-        return;
-    }
-    for (auto _ : state) {
-        TExcelApp app;
-        app.StartExcel();
-        if (!app.OpenWorkbook(path)) {
-            state.SkipWithError(qPrintable(app.LastError()));
-            return;
-        }
-        int rows = 0;
-        for (int r = 3; !CellValueToText(app.ReadCell(2, r)).isEmpty(); ++r) {
-            for (int c = 1; c <= 25; ++c) {
-                benchmark::DoNotOptimize(CellValueToText(app.ReadCell(c, r)));
-            }
-            ++rows;
-        }
-        app.QuitExcel();
-        state.counters["rows"] = rows;
-    }
-}
-
-// The reader alone, beside its floor: the file read into the cell store, no cell asked for.
-// Arguments: format, size as for the floors.
-void BM_Read(benchmark::State& state)
-{
-    const QString path = Sheet(state, SizeName(state.range(1)));
     if (!HaveSheet(state, path)) {
         return;
     }
@@ -245,8 +216,29 @@ void BM_Read(benchmark::State& state)
             state.SkipWithError(qPrintable(app.LastError()));
             return;
         }
+        int rows = 0;
+        for (int r = 3; askCells && !CellValueToText(app.ReadCell(2, r)).isEmpty(); ++r) {
+            for (int c = 1; c <= 25; ++c) {
+                benchmark::DoNotOptimize(CellValueToText(app.ReadCell(c, r)));
+            }
+            ++rows;
+        }
         app.QuitExcel();
+        if (askCells) {
+            state.counters["rows"] = rows;
+        }
     }
+}
+
+void OpenAndRead(benchmark::State& state, const char* size)
+{
+    OpenAndRead(state, Sheet(state, size), true);
+}
+
+// The reader beside its floor, no cell asked for. Arguments: format, size as for the floors.
+void BM_Read(benchmark::State& state)
+{
+    OpenAndRead(state, Sheet(state, SizeName(state.range(1))), false);
 }
 BENCHMARK(BM_Read)->ArgsProduct({{0, 1, 2}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
